@@ -1,0 +1,28 @@
+// The command-line program for POSIX systems.
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/console_progress.h"
+#include "app/real_file_system.h"
+
+int main(int argc, char** argv) {
+  std::setlocale(LC_ALL, "");  // system error texts in the user's language
+  const std::vector<std::string> args(argv + 1, argv + argc);
+
+  skarvel::RealFileSystem file_system;
+  skarvel::ConsoleProgress bar(stderr);
+  skarvel::NoProgress quiet;
+  skarvel::ProgressDisplay& display =
+      ::isatty(STDERR_FILENO) ? static_cast<skarvel::ProgressDisplay&>(bar) : quiet;
+
+  const skarvel::CommandLineOutput output{
+      [](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); },
+      [](std::string_view line) { std::fprintf(stderr, "%.*s\n", int(line.size()), line.data()); },
+  };
+  return skarvel::RunCommandLine(args, file_system, display, output);
+}

@@ -1,0 +1,19 @@
+// The file system of the machine the program runs on.
+#pragma once
+
+#include "engine/file_system.h"
+
+namespace skarvel {
+
+class RealFileSystem final : public FileSystem {
+ public:
+  ReadStatus ReadFile(const std::string& path, std::string& text, std::size_t head,
+                      std::size_t tail, std::string* reason) override;
+  bool WriteTempBeside(const std::string& path, std::string_view data, std::string* temp_path,
+                       std::string* reason) override;
+  bool CopyFile(const std::string& from, const std::string& to, std::string* reason) override;
+  bool ReplaceFile(const std::string& from, const std::string& to, std::string* reason) override;
+  void RemoveFile(const std::string& path) override;
+};
+
+}  // namespace skarvel

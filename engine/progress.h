@@ -1,0 +1,29 @@
+// The seam between the engine and whatever shows a run's progress.
+#pragma once
+
+namespace skarvel {
+
+// A run calls Show before the file is read, DrawBlock each time the scan's
+// progress value changes (block is 1 for the first call of the run, and at
+// most 10), and Hide when the run is over, whether it succeeded or not.
+// PumpEvents lets the windowing system (or a console bar) catch up; the
+// engine calls it often, so it should return at once when there is nothing
+// worth doing.
+class ProgressDisplay {
+ public:
+  virtual ~ProgressDisplay() = default;
+  virtual void Show() = 0;
+  virtual void DrawBlock(int block) = 0;
+  virtual void Hide() = 0;
+  virtual void PumpEvents() = 0;
+};
+
+class NoProgress final : public ProgressDisplay {
+ public:
+  void Show() override {}
+  void DrawBlock(int) override {}
+  void Hide() override {}
+  void PumpEvents() override {}
+};
+
+}  // namespace skarvel

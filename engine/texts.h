@@ -1,0 +1,38 @@
+// Every text the user can see, in one place.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace skarvel::texts {
+
+inline constexpr std::string_view kAppTitle = "Skarvel 1.1";
+inline constexpr std::string_view kVersion = "skarvel 1.1";
+inline constexpr std::string_view kProgramName = "skarvel";
+
+inline constexpr std::string_view kUsage =
+    "Использование: skarvel [ПАРАМЕТР]... ФАЙЛ...\n"
+    "Сжимает HTML-файлы на месте. Нетронутая копия каждого файла остаётся\n"
+    "рядом с ним под именем \"BackUp - <имя файла>\".\n"
+    "\n"
+    "  -h, --help     показать эту справку и выйти\n"
+    "  -V, --version  показать версию и выйти\n"
+    "  --             всё, что дальше, — имена файлов (и те, что начинаются с \"-\")\n"
+    "\n"
+    "Код возврата: 0, если все файлы сжаты; 1, если хотя бы один сжать не удалось;\n"
+    "2, если командная строка неверна.\n";
+
+inline constexpr std::string_view kNoFiles = "не указан ни один файл";
+inline constexpr std::string_view kSeeHelp = "Подробнее: skarvel --help";
+
+std::string UnknownOption(std::string_view option);
+std::string FileNotFound(std::string_view path);
+std::string IsFolder(std::string_view path);
+std::string NotRegularFile();
+std::string CannotRead(std::string_view path, std::string_view reason);
+std::string OutOfMemory(std::string_view path);
+std::string CannotWrite(std::string_view path, std::string_view reason);
+std::string CannotBackUp(std::string_view backup_path, std::string_view reason);
+std::string CannotReplace(std::string_view path, std::string_view reason);
+
+}  // namespace skarvel::texts
