@@ -1,1 +1,130 @@
-int main(){}
+// Engine throughput and whole-run time on generated pages of 1, 10 and 100 MB,
+// beside the time it takes to copy the same file twice.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "app/real_file_system.h"
+#include "bench/page_generator.h"
+#include "engine/mdlMain.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string& Page(std::int64_t megabytes, bool crlf) {
+  static std::map<std::pair<std::int64_t, bool>, std::string> pages;
+  auto& page = pages[{megabytes, crlf}];
+  if (page.empty()) page = skarvel::GeneratePage(static_cast<std::size_t>(megabytes) << 20, crlf);
+  return page;
+}
+
+fs::path BenchFolder() {
+  static const fs::path folder = [] {
+    fs::path path = fs::temp_directory_path() / ("skarvel-bench-" + std::to_string(::getpid()));
+    fs::create_directories(path);
+    return path;
+  }();
+  return folder;
+}
+
+void WriteFile(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+std::string Label(bool crlf) { return crlf ? "CRLF" : "LF"; }
+
+void BM_Engine(benchmark::State& state) {
+  const bool crlf = state.range(1) != 0;
+  const std::string& page = Page(state.range(0), crlf);
+  std::string padded = std::string(skarvel::PadHead) + page + std::string(skarvel::PadTail);
+  std::string work;
+  work.reserve(padded.size());
+  skarvel::NoProgress progress;
+  double kept = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    work.assign(padded);
+    state.ResumeTiming();
+    skarvel::Compact(work, progress);
+    benchmark::DoNotOptimize(work.data());
+    kept = static_cast<double>(work.size() - 8) / static_cast<double>(page.size());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(page.size()));
+  state.counters["kept_%"] = 100 * kept;
+  state.SetLabel(Label(crlf));
+}
+
+void BM_WholeRun(benchmark::State& state) {
+  const bool crlf = state.range(1) != 0;
+  const std::string& page = Page(state.range(0), crlf);
+  const fs::path file = BenchFolder() / "page.html";
+  skarvel::RealFileSystem disk;
+  skarvel::NoProgress progress;
+  for (auto _ : state) {
+    state.PauseTiming();
+    WriteFile(file, page);
+    state.ResumeTiming();
+    std::string error;
+    if (!skarvel::OptimizeFile(file.string(), disk, progress, &error)) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(page.size()));
+  state.SetLabel(Label(crlf));
+
+  // Peak memory of one whole run, measured in a process of its own.
+  WriteFile(file, page);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    std::string error;
+    ::_exit(skarvel::OptimizeFile(file.string(), disk, progress, &error) ? 0 : 1);
+  }
+  int status = 0;
+  rusage usage{};
+  ::wait4(child, &status, 0, &usage);
+  state.counters["peak_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  state.counters["file_MB"] = static_cast<double>(page.size()) / (1 << 20);
+}
+
+void BM_CopyTwice(benchmark::State& state) {
+  const bool crlf = state.range(1) != 0;
+  const std::string& page = Page(state.range(0), crlf);
+  const fs::path file = BenchFolder() / "copy.html";
+  WriteFile(file, page);
+  for (auto _ : state) {
+    fs::copy_file(file, BenchFolder() / "copy1.html", fs::copy_options::overwrite_existing);
+    fs::copy_file(file, BenchFolder() / "copy2.html", fs::copy_options::overwrite_existing);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(page.size()));
+  state.SetLabel(Label(crlf));
+}
+
+void Sizes(benchmark::internal::Benchmark* bench) {
+  bench->ArgNames({"MB", "crlf"});
+  for (std::int64_t megabytes : {1, 10, 100}) {
+    for (std::int64_t crlf : {0, 1}) bench->Args({megabytes, crlf});
+  }
+  bench->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+BENCHMARK(BM_Engine)->Apply(Sizes);
+BENCHMARK(BM_WholeRun)->Apply(Sizes);
+BENCHMARK(BM_CopyTwice)->Apply(Sizes);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  fs::remove_all(BenchFolder());
+  return 0;
+}

@@ -5,8 +5,20 @@
 #include <cstring>
 #include <new>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "engine/mdlFunctions.h"
 #include "engine/texts.h"
+
+#if defined(__GNUC__)
+#define SKARVEL_ALWAYS_INLINE [[gnu::always_inline]] inline
+#define SKARVEL_NOINLINE [[gnu::noinline]]
+#else
+#define SKARVEL_ALWAYS_INLINE inline
+#define SKARVEL_NOINLINE
+#endif
 
 namespace skarvel {
 
@@ -58,10 +70,6 @@ constexpr std::array<bool, 256> kValueStop = [] {
   return table;
 }();
 
-// Elements whose contents are copied unchanged.
-constexpr std::array<std::string_view, 5> kProtectedNames = {"STYLE", "SCRIPT", "PRE", "APPLET",
-                                                             "TEXTAREA"};
-
 constexpr std::uint8_t FoldToCapital(std::uint8_t c) {
   return (c >= 'a' && c <= 'z') ? static_cast<std::uint8_t>(c - 'a' + 'A') : c;
 }
@@ -70,8 +78,78 @@ constexpr bool IsHtmlSpace(std::uint8_t c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
 }
 
-// Positions handed to the windowing system between two real PumpEvents calls.
-constexpr std::int64_t kPumpInterval = 1 << 16;
+// Whether no rule changes the byte `c` between `before` and `after`: a plain
+// byte, a space or "=" with no space on either side, and, where `tag_ends` is
+// set, a ">" with no space before it (then the tag ends, nothing else).
+constexpr bool IsQuiet(std::uint8_t before, std::uint8_t c, std::uint8_t after, bool tag_ends) {
+  return kClass[c] == kPlain || ((c == ' ' || c == '=') && after != ' ' && before != ' ') ||
+         (c == '>' && tag_ends && before != ' ');
+}
+
+struct QuietRun {
+  std::size_t length;
+  bool ends_tag;  // a ">" is among the bytes
+};
+
+// Copies the run of quiet bytes at `read` to `write`, at most `limit` of them.
+// The caller has found the first byte quiet. The bytes up to `limit` + 1 are read.
+inline QuietRun CopyQuietRun(std::uint8_t* buf, std::size_t read, std::size_t write, std::size_t limit,
+                      bool tag_ends) {
+  const std::uint8_t* from = buf + read;
+  std::uint8_t* to = buf + write;
+  to[0] = from[0];
+  std::size_t n = 1;
+  bool ends_tag = from[0] == '>';
+#ifdef __SSE2__
+  const __m128i tab = _mm_set1_epi8('\t'), cr = _mm_set1_epi8('\r'), space = _mm_set1_epi8(' '),
+                equals = _mm_set1_epi8('='), less = _mm_set1_epi8('<'),
+                greater = _mm_set1_epi8('>'), quote = _mm_set1_epi8('"'),
+                apostrophe = _mm_set1_epi8('\'');
+  const __m128i greater_loud = _mm_set1_epi8(tag_ends ? 0 : -1);
+  // A whole block stored at `to` cannot reach bytes not yet read, since `to`
+  // never runs ahead of `from`; what it writes past the run lies in the gap
+  // between the two and is written over later.
+  const bool gap = read - write >= 16;
+  for (; n + 16 <= limit; n += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + n));
+    const __m128i space_before =
+        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + n - 1)), space);
+    const __m128i space_after =
+        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + n + 1)), space);
+    const __m128i is_greater = _mm_cmpeq_epi8(x, greater);
+    const __m128i loud = _mm_or_si128(
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, tab), _mm_cmpeq_epi8(x, cr)),
+                     _mm_or_si128(_mm_cmpeq_epi8(x, less),
+                                  _mm_and_si128(is_greater, _mm_or_si128(space_before,
+                                                                         greater_loud)))),
+        _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(x, quote), _mm_cmpeq_epi8(x, apostrophe)),
+            _mm_and_si128(_mm_or_si128(_mm_cmpeq_epi8(x, space), _mm_cmpeq_epi8(x, equals)),
+                          _mm_or_si128(space_before, space_after))));
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(loud));
+    const auto greaters = static_cast<unsigned>(_mm_movemask_epi8(is_greater));
+    if (mask != 0) {
+      const auto quiet = static_cast<std::size_t>(__builtin_ctz(mask));
+      if (gap) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n), x);
+      } else {
+        for (std::size_t i = 0; i < quiet; ++i) to[n + i] = from[n + i];
+      }
+      return {n + quiet, ends_tag || (greaters & (mask - 1) & ~mask) != 0};
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n), x);
+    ends_tag = ends_tag || greaters != 0;
+  }
+#endif
+  for (; n < limit && IsQuiet(from[n - 1], from[n], from[n + 1], tag_ends); ++n) {
+    to[n] = from[n];
+    ends_tag = ends_tag || from[n] == '>';
+  }
+  return {n, ends_tag};
+}
+
+// Bytes scanned between two calls that let the display catch up.
+constexpr std::size_t kPumpInterval = 1 << 16;
 
 // One left-to-right pass over the padded text. The text before `write_` is
 // the compacted text so far (the scan position is write_ + 1, counted from 1);
@@ -97,15 +175,15 @@ class Scanner {
   }
 
   void Run() {
-    while (read_ < end_) {
-      CheckProgress();
+    for (;;) {
+      if (read_ > checkpoint_) {
+        if (read_ >= end_) break;
+        Housekeeping();
+      }
       if (protect_depth_ > 0) {
         ScanProtected();
-      } else if (kClass[buf_[read_]] == kPlain && buf_[write_ - 1] != '<' &&
-                 buf_[write_ - 2] != '<') {
-        CopyPlainRun();
       } else {
-        ScanOne();
+        ApplyRules();
       }
     }
     std::memcpy(buf_ + write_, PadTail.data(), PadTail.size());
@@ -134,67 +212,61 @@ class Scanner {
 
   void Commit() { buf_[write_++] = buf_[read_++]; }
 
-  void PumpEvents(std::int64_t positions) {
-    pump_budget_ -= positions;
-    if (pump_budget_ <= 0) {
-      pump_budget_ = kPumpInterval;
-      display_.PumpEvents();
-    }
-  }
-
   // The progress value is floor(11 * ScanPos / L). Rather than divide at every
-  // position, keep the value the next step needs: it is reached when
-  // next * rest <= (11 - next) * ScanPos, with rest = L - ScanPos.
+  // position, keep the value the next step needs: it is reached when the
+  // deficit next * (L - ScanPos) - (11 - next) * ScanPos falls to 0 or below.
+  // Each byte the scan takes in lowers the deficit by 11 at most, so no step
+  // can come before read_ passes the checkpoint. The windowing system's turn
+  // comes at a checkpoint too.
   std::int64_t StepDeficit() const {
     const auto scan_pos = static_cast<std::int64_t>(write_ + 1);
     const auto rest = static_cast<std::int64_t>(total_ - read_ - 1);
     return next_step_ * rest - (11 - next_step_) * scan_pos;
   }
 
-  void CheckProgress() {
-    if (StepDeficit() > 0) return;
-    const auto scan_pos = static_cast<std::int64_t>(write_ + 1);
-    const auto length = static_cast<std::int64_t>(write_ + total_ - read_);
-    next_step_ = 11 * scan_pos / length + 1;
-    ProgressStep(display_);
-  }
-
-  // How many of `count` positions ahead can be copied as they are before the
-  // progress value changes. Copying leaves L unchanged and moves ScanPos by
-  // one, which lowers the deficit by 11 a position.
-  std::size_t UntilNextStep(std::size_t count) const {
-    const std::int64_t deficit = StepDeficit();
-    if (deficit - 11 * static_cast<std::int64_t>(count - 1) > 0) return count;
-    return static_cast<std::size_t>((deficit + 10) / 11);
-  }
-
-  void CopyRun(std::size_t count) {
-    count = UntilNextStep(count);
-    if (write_ != read_) std::memmove(buf_ + write_, buf_ + read_, count);
-    write_ += count;
-    read_ += count;
-    PumpEvents(static_cast<std::int64_t>(count));
-  }
-
-  // Bytes that no rule changes: plain bytes, and single spaces between them.
-  void CopyPlainRun() {
-    std::size_t i = read_;
-    while (i < end_) {
-      const std::uint8_t c = buf_[i];
-      if (kClass[c] == kPlain || (c == ' ' && buf_[i + 1] != ' ' && i > read_)) {
-        ++i;
-      } else {
-        break;
-      }
+  void Housekeeping() {
+    if (read_ >= pump_at_) {
+      display_.PumpEvents();
+      pump_at_ = read_ + kPumpInterval;
     }
-    CopyRun(i - read_);
+    std::int64_t deficit = StepDeficit();
+    if (deficit <= 0) {
+      const auto scan_pos = static_cast<std::int64_t>(write_ + 1);
+      const auto length = static_cast<std::int64_t>(write_ + total_ - read_);
+      next_step_ = 11 * scan_pos / length + 1;
+      ProgressStep(display_);
+      deficit = StepDeficit();
+    }
+    const std::size_t safe = static_cast<std::size_t>((deficit - 1) / 11);
+    checkpoint_ = std::min({read_ + safe, pump_at_ - 1, end_ - 1});
+  }
+
+  // Whether R7 could remove a space at one of the next two plain bytes.
+  bool SpaceBetweenTagsAhead() const {
+    return (buf_[write_ - 1] == '<' && buf_[write_ - 2] == ' ' && buf_[write_ - 3] == '>') ||
+           (buf_[write_ - 2] == '<' && buf_[write_ - 3] == ' ' && buf_[write_ - 4] == '>');
+  }
+
+  void CopyQuietRun() {
+    const QuietRun run =
+        skarvel::CopyQuietRun(buf_, read_, write_, checkpoint_ + 1 - read_, !InValue());
+    read_ += run.length;
+    write_ += run.length;
+    if (run.ends_tag) {
+      in_tag_ = false;
+      in_declaration_ = false;
+    }
   }
 
   void ScanProtected() {
     if (buf_[read_] != '<') {
-      const void* next = std::memchr(buf_ + read_, '<', end_ - read_);
-      const std::size_t stop = next ? static_cast<const std::uint8_t*>(next) - buf_ : end_;
-      CopyRun(stop - read_);
+      const std::size_t stop = checkpoint_ + 1;
+      const void* next = std::memchr(buf_ + read_, '<', stop - read_);
+      const std::size_t count =
+          (next ? static_cast<const std::uint8_t*>(next) - buf_ : stop) - read_;
+      if (write_ != read_) std::memmove(buf_ + write_, buf_ + read_, count);
+      write_ += count;
+      read_ += count;
       frozen_ = write_;
       return;
     }
@@ -209,18 +281,6 @@ class Scanner {
     } else {
       ApplyRules();
     }
-    PumpEvents(1);
-  }
-
-  void ScanOne() {
-    if (buf_[read_] == '<' && !InValue() && OpensProtected()) {
-      ++protect_depth_;
-      Commit();
-      frozen_ = write_;
-    } else {
-      ApplyRules();
-    }
-    PumpEvents(1);
   }
 
   bool InValue() const { return in_quote_ || in_single_quote_; }
@@ -235,22 +295,41 @@ class Scanner {
     return IsHtmlSpace(after) || after == '>' || after == '/';
   }
 
-  bool ProtectedNameAt(std::size_t at) const {
-    return std::any_of(kProtectedNames.begin(), kProtectedNames.end(),
-                       [&](std::string_view name) { return NameAt(at, name); });
+  SKARVEL_NOINLINE bool ProtectedNameAt(std::size_t at) const {
+    const std::uint8_t second = FoldToCapital(buf_[at + 1]);
+    switch (FoldToCapital(buf_[at])) {
+      case 'S':
+        return second == 'T' ? NameAt(at, "STYLE") : second == 'C' && NameAt(at, "SCRIPT");
+      case 'P':
+        return second == 'R' && NameAt(at, "PRE");
+      case 'A':
+        return second == 'P' && NameAt(at, "APPLET");
+      case 'T':
+        return second == 'E' && NameAt(at, "TEXTAREA");
+      default:
+        return false;
+    }
   }
 
+  // STYLE, SCRIPT, PRE, APPLET and TEXTAREA elements are copied unchanged.
   bool OpensProtected() const { return ProtectedNameAt(read_ + 1); }
 
   bool ClosesProtected() const { return buf_[read_ + 1] == '/' && ProtectedNameAt(read_ + 2); }
 
   // The rule chain, for the character at read_ outside protected blocks.
-  void ApplyRules() {
+  SKARVEL_ALWAYS_INLINE void ApplyRules() {
     const std::uint8_t c = buf_[read_];
     switch (kClass[c]) {
-      case kTab:  // R1
-        DeleteRange(0, 0);
+      case kPlain:
+        if (SpaceBetweenTagsAhead()) break;
+        CopyQuietRun();
         return;
+      case kTab: {  // R1, for a whole run of tabs at once
+        std::size_t count = 1;
+        while (read_ + count <= checkpoint_ && buf_[read_ + count] == '\t') ++count;
+        DeleteRange(0, static_cast<std::ptrdiff_t>(count - 1));
+        return;
+      }
       case kCr:  // R2
         if (!in_tag_ && buf_[read_ + 1] == '\n') {
           DeleteRange(0, 1);
@@ -259,14 +338,28 @@ class Scanner {
         break;
       case kSpace:
       case kEquals:
-        ApplySpaceRule();
+        if (buf_[read_ + 1] != ' ' && buf_[write_ - 1] != ' ' && !SpaceBetweenTagsAhead()) {
+          CopyQuietRun();
+        } else {
+          ApplySpaceRule();
+        }
         return;
       case kLess:
-        ApplyTagOpening();
+        if (!InValue() && OpensProtected()) {
+          ++protect_depth_;
+          Commit();
+          frozen_ = write_;
+        } else {
+          ApplyTagOpening();
+        }
         return;
       case kGreater:
         if (!InValue()) {
-          ApplyTagEnd();
+          if (buf_[write_ - 1] != ' ' && !SpaceBetweenTagsAhead()) {
+            CopyQuietRun();
+          } else {
+            ApplyTagEnd();
+          }
           return;
         }
         break;  // inside a quoted value ">" is text
@@ -278,18 +371,20 @@ class Scanner {
         }
         return;
       case kSingleQuote:
-        if (in_tag_ && !in_quote_ && !in_declaration_) {
-          if (in_single_quote_) {
-            in_single_quote_ = false;
-          } else if (EqualsBefore() != 0) {
-            in_single_quote_ = true;
-          }
-        }
+        if (in_tag_ && !in_quote_ && !in_declaration_) UpdateSingleQuote();
         break;
       default:
         break;
     }
     ApplySpaceBetweenTags();
+  }
+
+  SKARVEL_NOINLINE void UpdateSingleQuote() {
+    if (in_single_quote_) {
+      in_single_quote_ = false;
+    } else if (EqualsBefore() != 0) {
+      in_single_quote_ = true;
+    }
   }
 
   // R3: a space or "=" takes the spaces after it, or else the one before it.
@@ -323,7 +418,7 @@ class Scanner {
 
   // The position of the ">" that ends the comment opened at read_, the way a
   // browser ends it, or 0 when it never ends.
-  std::size_t CommentEnd() {
+  SKARVEL_NOINLINE std::size_t CommentEnd() {
     const std::size_t body = read_ + 4;
     if (buf_[body] == '>') return body;
     if (buf_[body] == '-' && buf_[body + 1] == '>') return body + 1;
@@ -370,7 +465,7 @@ class Scanner {
   }
 
   // R8: a double quote inside a tag.
-  void ApplyQuoteRules() {
+  SKARVEL_NOINLINE void ApplyQuoteRules() {
     if (!in_quote_ && EqualsBefore() == 0) {
       Commit();  // opens no value: plain text
       return;
@@ -380,32 +475,49 @@ class Scanner {
       keep_next_quote_ = false;
       Commit();
     } else if (in_quote_) {
-      if (ValueNeedsQuotes()) {
+      const std::size_t close = ClosingQuoteOfBareValue();
+      if (close == 0) {
         keep_next_quote_ = true;
         Commit();
-      } else {
+      } else if (close > checkpoint_) {
         DeleteRange(0, 0);
+      } else {
+        // No rule touches the bytes of such a value, so they are copied here
+        // and the closing quote dealt with at once.
+        DeleteRange(0, 0);
+        while (read_ < close) Commit();
+        in_quote_ = false;
+        ApplyClosingQuote();
       }
-    } else if (buf_[read_ + 1] == '/') {
+    } else {
+      ApplyClosingQuote();
+    }
+  }
+
+  // A closing quote whose opening quote was removed goes too.
+  void ApplyClosingQuote() {
+    if (buf_[read_ + 1] == '/') {
       buf_[read_] = ' ';  // examined again, as a space
     } else {
       DeleteRange(0, 0);
     }
   }
 
-  // Whether the value opened by the quote at read_ must keep its quotes.
-  bool ValueNeedsQuotes() const {
+  // The position of the quote that closes the value opened at read_, when
+  // the value can do without its quotes; 0 when it must keep them.
+  std::size_t ClosingQuoteOfBareValue() const {
     const std::uint8_t first = buf_[read_ + 1];
-    if (first == '"' || first == '\'') return true;
+    if (first == '"' || first == '\'') return 0;
     std::size_t close = read_ + 1;
     while (close < end_ && !kValueStop[buf_[close]]) ++close;
-    if (close == end_ || buf_[close] != '"') return true;
-    if (last_space_ <= read_) return true;
+    if (close == end_ || buf_[close] != '"') return 0;
+    if (last_space_ <= read_) return 0;
     const std::uint8_t after = buf_[close + 1];
-    if (!(IsHtmlSpace(after) || after == '>' || after == '/')) return true;
+    if (!(IsHtmlSpace(after) || after == '>' || after == '/')) return 0;
     const std::size_t equals = EqualsBefore();
-    return FoldToCapital(buf_[equals - 3]) == 'A' && FoldToCapital(buf_[equals - 2]) == 'L' &&
-           FoldToCapital(buf_[equals - 1]) == 'T';
+    const bool alt = FoldToCapital(buf_[equals - 3]) == 'A' &&
+                     FoldToCapital(buf_[equals - 2]) == 'L' && FoldToCapital(buf_[equals - 1]) == 'T';
+    return alt ? 0 : close;
   }
 
   std::string& text_;
@@ -428,7 +540,8 @@ class Scanner {
   bool comment_end_missing_ = false;
 
   std::int64_t next_step_ = 1;
-  std::int64_t pump_budget_ = kPumpInterval;
+  std::size_t checkpoint_ = 0;
+  std::size_t pump_at_ = 0;
   ProgressDisplay& display_;
 };
 

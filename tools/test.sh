@@ -1,0 +1,9 @@
+#!/bin/sh
+# Builds everything and runs every test.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+tools/setup.sh test
+cmake --preset native -DSKARVEL_TESTS=ON -DSKARVEL_BENCH=ON
+cmake --build --preset native
+ctest --preset native
