@@ -7,11 +7,11 @@ namespace skarvel {
 
 class RealFileSystem final : public FileSystem {
  public:
-  ReadStatus ReadFile(const std::string& path, std::string& text, std::size_t head,
+  ReadStatus ReadFile(const std::string& path, WorkBuffer& buffer, std::size_t head,
                       std::size_t tail, std::string* reason) override;
   bool WriteTempBeside(const std::string& path, std::string_view data, std::string* temp_path,
                        std::string* reason) override;
-  bool CopyFile(const std::string& from, const std::string& to, std::string* reason) override;
+  bool MakeBackup(const std::string& from, const std::string& to, std::string* reason) override;
   bool ReplaceFile(const std::string& from, const std::string& to, std::string* reason) override;
   void RemoveFile(const std::string& path) override;
 };

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "app/real_file_system.h"
@@ -13,7 +15,9 @@
 namespace skarvel {
 namespace {
 
-std::string SystemError(int error) { return std::strerror(error); }
+std::string SystemError(int error) {
+  return std::strerror(error);
+}
 
 class UniqueFd {
  public:
@@ -117,7 +121,7 @@ class TempFile {
 
 }  // namespace
 
-ReadStatus RealFileSystem::ReadFile(const std::string& path, std::string& text, std::size_t head,
+ReadStatus RealFileSystem::ReadFile(const std::string& path, WorkBuffer& buffer, std::size_t head,
                                     std::size_t tail, std::string* reason) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) {
@@ -137,10 +141,10 @@ ReadStatus RealFileSystem::ReadFile(const std::string& path, std::string& text, 
     return ReadStatus::kFailed;
   }
   const auto size = static_cast<std::size_t>(info.st_size);
-  text.resize(head + size + tail);
+  buffer.data = std::make_unique_for_overwrite<char[]>(head + size + tail);
   std::size_t done = 0;
   while (done < size) {
-    const ssize_t got = ::read(fd.get(), text.data() + head + done, size - done);
+    const ssize_t got = ::read(fd.get(), buffer.data.get() + head + done, size - done);
     if (got == 0) break;
     if (got < 0) {
       if (errno == EINTR) continue;
@@ -149,7 +153,7 @@ ReadStatus RealFileSystem::ReadFile(const std::string& path, std::string& text, 
     }
     done += static_cast<std::size_t>(got);
   }
-  text.resize(head + done + tail);
+  buffer.size = head + done + tail;
   return ReadStatus::kOk;
 }
 
@@ -172,16 +176,17 @@ bool RealFileSystem::WriteTempBeside(const std::string& path, std::string_view d
   return true;
 }
 
-bool RealFileSystem::CopyFile(const std::string& from, const std::string& to,
-                              std::string* reason) {
+namespace {
+
+// Copies the file at `from` beside `to` and then puts the copy in its place,
+// so that a failed copy leaves an older file of that name as it was.
+bool CopyFile(const std::string& from, const std::string& to, std::string* reason) {
   UniqueFd source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat info {};
   if (!source.valid() || ::fstat(source.get(), &info) != 0) {
     *reason = SystemError(errno);
     return false;
   }
-  // Copied beside the old backup and then put in its place, so that a failed
-  // copy leaves the old backup as it was.
   TempFile temp(to);
   if (!temp.valid()) {
     *reason = SystemError(errno);
@@ -197,6 +202,39 @@ bool RealFileSystem::CopyFile(const std::string& from, const std::string& to,
   return true;
 }
 
+// Gives the file at `from` the name `to` as well, replacing any file of that
+// name. Returns false with errno set when the file system has no such links.
+bool LinkFile(const std::string& from, const std::string& to) {
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string link = FolderOf(to) + ".skarvel-" + std::to_string(random());
+    if (::link(from.c_str(), link.c_str()) != 0) {
+      if (errno == EEXIST) continue;
+      return false;
+    }
+    const bool renamed = ::rename(link.c_str(), to.c_str()) == 0;
+    const int error = errno;
+    // A rename onto another name of the same file does nothing.
+    ::unlink(link.c_str());
+    errno = error;
+    return renamed;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool RealFileSystem::MakeBackup(const std::string& from, const std::string& to,
+                                std::string* reason) {
+  if (LinkFile(from, to)) return true;
+  if (errno != EPERM && errno != EXDEV && errno != EMLINK && errno != ENOTSUP && errno != ENOSYS &&
+      errno != EOPNOTSUPP) {
+    *reason = SystemError(errno);
+    return false;
+  }
+  return CopyFile(from, to, reason);
+}
+
 bool RealFileSystem::ReplaceFile(const std::string& from, const std::string& to,
                                  std::string* reason) {
   if (::rename(from.c_str(), to.c_str()) != 0) {
@@ -206,6 +244,8 @@ bool RealFileSystem::ReplaceFile(const std::string& from, const std::string& to,
   return true;
 }
 
-void RealFileSystem::RemoveFile(const std::string& path) { ::unlink(path.c_str()); }
+void RealFileSystem::RemoveFile(const std::string& path) {
+  ::unlink(path.c_str());
+}
 
 }  // namespace skarvel

@@ -35,10 +35,80 @@ fs::path BenchFolder() {
 }
 
 void WriteFile(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
-std::string Label(bool crlf) { return crlf ? "CRLF" : "LF"; }
+// Runs the program on files for the benchmark and reports its peak memory. It
+// is a process forked while the benchmark was still small, since a process
+// started from a large one counts the large one's pages in its own peak.
+class PeakMeter {
+ public:
+  PeakMeter() {
+    int requests[2], replies[2];
+    if (::pipe(requests) != 0 || ::pipe(replies) != 0) return;
+    if (::fork() == 0) {
+      ::close(requests[1]);
+      ::close(replies[0]);
+      Serve(requests[0], replies[1]);
+      ::_exit(0);
+    }
+    ::close(requests[0]);
+    ::close(replies[1]);
+    to_meter_ = requests[1];
+    from_meter_ = replies[0];
+  }
+
+  double Measure(const fs::path& file) const {
+    const std::string request = file.string() + "\n";
+    double megabytes = -1;
+    if (::write(to_meter_, request.data(), request.size()) ==
+            static_cast<ssize_t>(request.size()) &&
+        ::read(from_meter_, &megabytes, sizeof megabytes) != sizeof megabytes) {
+      megabytes = -1;
+    }
+    return megabytes;
+  }
+
+ private:
+  static void Serve(int requests, int replies) {
+    std::string path;
+    char c;
+    while (::read(requests, &c, 1) == 1) {
+      if (c != '\n') {
+        path += c;
+        continue;
+      }
+      const pid_t child = ::fork();
+      if (child == 0) {
+        ::execl(SKARVEL_BINARY, SKARVEL_BINARY, path.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+      }
+      int status = 0;
+      rusage usage{};
+      ::wait4(child, &status, 0, &usage);
+      const double megabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;
+      if (::write(replies, &megabytes, sizeof megabytes) != sizeof megabytes) return;
+      path.clear();
+    }
+  }
+
+  int to_meter_ = -1;
+  int from_meter_ = -1;
+};
+
+const PeakMeter& Meter() {
+  static const PeakMeter meter;
+  return meter;
+}
+
+double PeakMegabytesOfRun(const fs::path& file) {
+  return Meter().Measure(file);
+}
+
+std::string Label(bool crlf) {
+  return crlf ? "CRLF" : "LF";
+}
 
 void BM_Engine(benchmark::State& state) {
   const bool crlf = state.range(1) != 0;
@@ -80,17 +150,9 @@ void BM_WholeRun(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(page.size()));
   state.SetLabel(Label(crlf));
 
-  // Peak memory of one whole run, measured in a process of its own.
+  // Peak memory of the program compacting the file.
   WriteFile(file, page);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    std::string error;
-    ::_exit(skarvel::OptimizeFile(file.string(), disk, progress, &error) ? 0 : 1);
-  }
-  int status = 0;
-  rusage usage{};
-  ::wait4(child, &status, 0, &usage);
-  state.counters["peak_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  state.counters["peak_MB"] = PeakMegabytesOfRun(file);
   state.counters["file_MB"] = static_cast<double>(page.size()) / (1 << 20);
 }
 
@@ -122,6 +184,7 @@ BENCHMARK(BM_CopyTwice)->Apply(Sizes);
 }  // namespace
 
 int main(int argc, char** argv) {
+  Meter();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

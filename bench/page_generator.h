@@ -11,8 +11,8 @@ namespace skarvel {
 inline std::string GeneratePage(std::size_t size, bool crlf) {
   const std::string nl = crlf ? "\r\n" : "\n";
   std::mt19937 random(42);
-  const char* words[] = {"the",   "quick",  "brown", "fox",    "jumps", "over",  "lazy",
-                         "dog",   "страница", "текст", "сжатие", "HTML",  "file",  "page"};
+  const char* words[] = {"the", "quick",    "brown", "fox",    "jumps", "over", "lazy",
+                         "dog", "страница", "текст", "сжатие", "HTML",  "file", "page"};
   auto sentence = [&] {
     std::string text;
     const int count = 6 + static_cast<int>(random() % 12);

@@ -2,10 +2,17 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace skarvel {
+
+// Bytes of a file, with room before and after them.
+struct WorkBuffer {
+  std::unique_ptr<char[]> data;
+  std::size_t size = 0;
+};
 
 enum class ReadStatus { kOk, kNotFound, kIsFolder, kFailed };
 
@@ -13,10 +20,10 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  // Reads the whole regular file at `path` into `text`, leaving `head` bytes
+  // Reads the whole regular file at `path` into `buffer`, leaving `head` bytes
   // before it and `tail` bytes after it for the caller to fill. The file must
   // also be writable, since the run is going to replace it.
-  virtual ReadStatus ReadFile(const std::string& path, std::string& text, std::size_t head,
+  virtual ReadStatus ReadFile(const std::string& path, WorkBuffer& buffer, std::size_t head,
                               std::size_t tail, std::string* reason) = 0;
 
   // Writes `data` completely to a new file in the folder of `path`, with the
@@ -24,12 +31,13 @@ class FileSystem {
   virtual bool WriteTempBeside(const std::string& path, std::string_view data,
                                std::string* temp_path, std::string* reason) = 0;
 
-  // Makes `to` an exact copy of the file at `from`, replacing any file of that name.
-  virtual bool CopyFile(const std::string& from, const std::string& to, std::string* reason) = 0;
+  // Makes `to` hold the file at `from` as it is, replacing any file of that
+  // name: another name for the same file where the file system allows, a copy
+  // otherwise.
+  virtual bool MakeBackup(const std::string& from, const std::string& to, std::string* reason) = 0;
 
   // Puts the file `from` in the place of `to` in one step.
-  virtual bool ReplaceFile(const std::string& from, const std::string& to,
-                           std::string* reason) = 0;
+  virtual bool ReplaceFile(const std::string& from, const std::string& to, std::string* reason) = 0;
 
   virtual void RemoveFile(const std::string& path) = 0;
 };

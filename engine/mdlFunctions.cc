@@ -5,7 +5,9 @@
 namespace skarvel {
 namespace {
 
-char FoldToCapital(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char FoldToCapital(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 bool EqualFolded(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -28,9 +30,8 @@ std::int64_t ReverseFind(std::string_view text, std::string_view find, const flo
   const auto text_length = static_cast<std::int64_t>(text.size());
   if (static_cast<double>(start) > static_cast<double>(text_length)) return 0;
 
-  std::int64_t candidate = start == -1.0f
-                               ? text_length - static_cast<std::int64_t>(find.size())
-                               : RoundHalfEven(start);
+  std::int64_t candidate =
+      start == -1.0f ? text_length - static_cast<std::int64_t>(find.size()) : RoundHalfEven(start);
   for (; candidate >= 1; --candidate) {
     if (EqualFolded(text.substr(static_cast<std::size_t>(candidate - 1), find.size()), find)) {
       return candidate;

@@ -93,8 +93,8 @@ struct QuietRun {
 
 // Copies the run of quiet bytes at `read` to `write`, at most `limit` of them.
 // The caller has found the first byte quiet. The bytes up to `limit` + 1 are read.
-inline QuietRun CopyQuietRun(std::uint8_t* buf, std::size_t read, std::size_t write, std::size_t limit,
-                      bool tag_ends) {
+inline QuietRun CopyQuietRun(std::uint8_t* buf, std::size_t read, std::size_t write,
+                             std::size_t limit, bool tag_ends) {
   const std::uint8_t* from = buf + read;
   std::uint8_t* to = buf + write;
   to[0] = from[0];
@@ -118,10 +118,10 @@ inline QuietRun CopyQuietRun(std::uint8_t* buf, std::size_t read, std::size_t wr
         _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + n + 1)), space);
     const __m128i is_greater = _mm_cmpeq_epi8(x, greater);
     const __m128i loud = _mm_or_si128(
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, tab), _mm_cmpeq_epi8(x, cr)),
-                     _mm_or_si128(_mm_cmpeq_epi8(x, less),
-                                  _mm_and_si128(is_greater, _mm_or_si128(space_before,
-                                                                         greater_loud)))),
+        _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(x, tab), _mm_cmpeq_epi8(x, cr)),
+            _mm_or_si128(_mm_cmpeq_epi8(x, less),
+                         _mm_and_si128(is_greater, _mm_or_si128(space_before, greater_loud)))),
         _mm_or_si128(
             _mm_or_si128(_mm_cmpeq_epi8(x, quote), _mm_cmpeq_epi8(x, apostrophe)),
             _mm_and_si128(_mm_or_si128(_mm_cmpeq_epi8(x, space), _mm_cmpeq_epi8(x, equals)),
@@ -157,11 +157,10 @@ constexpr std::size_t kPumpInterval = 1 << 16;
 // at `read_`, which is the character being examined.
 class Scanner {
  public:
-  Scanner(std::string& text, ProgressDisplay& display)
-      : text_(text),
-        buf_(reinterpret_cast<std::uint8_t*>(text.data())),
-        total_(text.size()),
-        end_(text.size() - PadTail.size()),
+  Scanner(char* text, std::size_t length, ProgressDisplay& display)
+      : buf_(reinterpret_cast<std::uint8_t*>(text)),
+        total_(length),
+        end_(length - PadTail.size()),
         read_(PadHead.size()),
         write_(PadHead.size()),
         frozen_(PadHead.size()),
@@ -174,7 +173,8 @@ class Scanner {
     }
   }
 
-  void Run() {
+  // Returns the length of the compacted text, pads included.
+  std::size_t Run() {
     for (;;) {
       if (read_ > checkpoint_) {
         if (read_ >= end_) break;
@@ -187,7 +187,7 @@ class Scanner {
       }
     }
     std::memcpy(buf_ + write_, PadTail.data(), PadTail.size());
-    text_.resize(write_ + PadTail.size());
+    return write_ + PadTail.size();
   }
 
  private:
@@ -516,11 +516,11 @@ class Scanner {
     if (!(IsHtmlSpace(after) || after == '>' || after == '/')) return 0;
     const std::size_t equals = EqualsBefore();
     const bool alt = FoldToCapital(buf_[equals - 3]) == 'A' &&
-                     FoldToCapital(buf_[equals - 2]) == 'L' && FoldToCapital(buf_[equals - 1]) == 'T';
+                     FoldToCapital(buf_[equals - 2]) == 'L' &&
+                     FoldToCapital(buf_[equals - 1]) == 'T';
     return alt ? 0 : close;
   }
 
-  std::string& text_;
   std::uint8_t* buf_;
   const std::size_t total_;
   const std::size_t end_;
@@ -565,9 +565,13 @@ constexpr std::string_view kPathSeparators[] = {"/"};
 
 }  // namespace
 
-void Compact(std::string& WorkText, ProgressDisplay& display) {
+std::size_t Compact(char* WorkText, std::size_t length, ProgressDisplay& display) {
   BlockCount = 0;
-  Scanner(WorkText, display).Run();
+  return Scanner(WorkText, length, display).Run();
+}
+
+void Compact(std::string& WorkText, ProgressDisplay& display) {
+  WorkText.resize(Compact(WorkText.data(), WorkText.size(), display));
 }
 
 std::string CompactText(std::string_view content, ProgressDisplay& display) {
@@ -596,7 +600,7 @@ bool OptimizeFile(const std::string& path, FileSystem& file_system, ProgressDisp
                   std::string* error) {
   ShownProgress shown(display);
   try {
-    std::string WorkText;
+    WorkBuffer WorkText;
     std::string reason;
     switch (file_system.ReadFile(path, WorkText, PadHead.size(), PadTail.size(), &reason)) {
       case ReadStatus::kOk:
@@ -611,19 +615,20 @@ bool OptimizeFile(const std::string& path, FileSystem& file_system, ProgressDisp
         *error = texts::CannotRead(path, reason);
         return false;
     }
-    WorkText.replace(0, PadHead.size(), PadHead);
-    WorkText.replace(WorkText.size() - PadTail.size(), PadTail.size(), PadTail);
-    Compact(WorkText, display);
+    char* const text = WorkText.data.get();
+    std::memcpy(text, PadHead.data(), PadHead.size());
+    std::memcpy(text + WorkText.size - PadTail.size(), PadTail.data(), PadTail.size());
+    const std::size_t length = Compact(text, WorkText.size, display);
 
     BackupPath = MakeBackupPath(path);
-    const std::string_view compacted(WorkText.data() + PadHead.size(),
-                                     WorkText.size() - PadHead.size() - PadTail.size());
+    const std::string_view compacted(text + PadHead.size(),
+                                     length - PadHead.size() - PadTail.size());
     std::string temp_path;
     if (!file_system.WriteTempBeside(path, compacted, &temp_path, &reason)) {
       *error = texts::CannotWrite(path, reason);
       return false;
     }
-    if (!file_system.CopyFile(path, BackupPath, &reason)) {
+    if (!file_system.MakeBackup(path, BackupPath, &reason)) {
       file_system.RemoveFile(temp_path);
       *error = texts::CannotBackUp(BackupPath, reason);
       return false;

@@ -26,8 +26,10 @@ extern int BlockCount;
 // Draws the next progress block.
 void ProgressStep(ProgressDisplay& display);
 
-// Compacts `WorkText` in place. It holds PadHead, the content and PadTail, and
-// afterwards PadHead, the compacted content and PadTail.
+// Compacts the `length` bytes at `WorkText` in place: PadHead, the content and
+// PadTail. Afterwards they begin with PadHead, the compacted content and
+// PadTail, whose length is returned.
+std::size_t Compact(char* WorkText, std::size_t length, ProgressDisplay& display);
 void Compact(std::string& WorkText, ProgressDisplay& display);
 
 // Compacts `content` and returns the result, pads taken off.

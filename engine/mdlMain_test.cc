@@ -263,7 +263,8 @@ struct LiteralScan {
   }
   char At(std::int64_t p) const { return text[static_cast<std::size_t>(p - 1)]; }
   void DeleteRange(std::int64_t p, std::int64_t q) {
-    text = text.substr(0, static_cast<std::size_t>(p - 1)) + text.substr(static_cast<std::size_t>(q));
+    text =
+        text.substr(0, static_cast<std::size_t>(p - 1)) + text.substr(static_cast<std::size_t>(q));
     --pos;
   }
 
@@ -291,9 +292,26 @@ TEST(CompactPropertyTest, MatchesTheLiteralScanStepForStep) {
 TEST(CompactPropertyTest, NeverGrowsAndKeepsProtectedContents) {
   // Pieces that can leave no quoted value or comment open around a block.
   const std::vector<std::string> balanced = {
-      "<p>", "</p>",  " ",  "  ",      "\t",     "\r\n", "\n",         "\r",
-      "text", "=",    " = ", "</a>",   ">",      "<",      "<!DOCTYPE html>", "\xff\xfe",
-      std::string(1, '\0'), "</td> <td>", "<br/>", "<!-- c -->",
+      "<p>",
+      "</p>",
+      " ",
+      "  ",
+      "\t",
+      "\r\n",
+      "\n",
+      "\r",
+      "text",
+      "=",
+      " = ",
+      "</a>",
+      ">",
+      "<",
+      "<!DOCTYPE html>",
+      "\xff\xfe",
+      std::string(1, '\0'),
+      "</td> <td>",
+      "<br/>",
+      "<!-- c -->",
   };
   std::vector<std::string> any = balanced;
   for (const char* piece : {"<a href=\"x\">", "<img alt=\"a b\" src=\"c\">", "<br clear=\"all\"/>",

@@ -11,15 +11,17 @@ namespace {
 // Files in memory; any one operation can be made to fail.
 class FakeFileSystem final : public FileSystem {
  public:
-  enum class Step { kNone, kRead, kWriteTemp, kCopy, kReplace };
+  enum class Step { kNone, kRead, kWriteTemp, kBackup, kReplace };
 
-  ReadStatus ReadFile(const std::string& path, std::string& text, std::size_t head,
+  ReadStatus ReadFile(const std::string& path, WorkBuffer& buffer, std::size_t head,
                       std::size_t tail, std::string* reason) override {
     if (folders.count(path)) return ReadStatus::kIsFolder;
     const auto file = files.find(path);
     if (file == files.end()) return ReadStatus::kNotFound;
     if (Fails(Step::kRead, reason)) return ReadStatus::kFailed;
-    text = std::string(head, '?') + file->second + std::string(tail, '?');
+    buffer.size = head + file->second.size() + tail;
+    buffer.data = std::make_unique<char[]>(buffer.size);
+    file->second.copy(buffer.data.get() + head, file->second.size());
     return ReadStatus::kOk;
   }
 
@@ -31,8 +33,8 @@ class FakeFileSystem final : public FileSystem {
     return true;
   }
 
-  bool CopyFile(const std::string& from, const std::string& to, std::string* reason) override {
-    if (Fails(Step::kCopy, reason)) return false;
+  bool MakeBackup(const std::string& from, const std::string& to, std::string* reason) override {
+    if (Fails(Step::kBackup, reason)) return false;
     files[to] = files.at(from);
     return true;
   }
@@ -93,7 +95,8 @@ TEST(OptimizeFileTest, EmptyFileStaysEmpty) {
   disk.files["e.htm"] = "";
   std::string error;
   ASSERT_TRUE(OptimizeFile("e.htm", disk, progress, &error)) << error;
-  EXPECT_EQ(disk.files, (std::map<std::string, std::string>{{"e.htm", ""}, {"BackUp - e.htm", ""}}));
+  EXPECT_EQ(disk.files,
+            (std::map<std::string, std::string>{{"e.htm", ""}, {"BackUp - e.htm", ""}}));
 }
 
 TEST(OptimizeFileTest, FailuresLeaveTheFileAsItWasAndSayWhy) {
@@ -109,7 +112,7 @@ TEST(OptimizeFileTest, FailuresLeaveTheFileAsItWasAndSayWhy) {
        "Не удалось прочитать файл \"/web/a.htm\": disk trouble"},
       {FakeFileSystem::Step::kWriteTemp, "/web/a.htm",
        "Не удалось записать сжатый файл рядом с \"/web/a.htm\": disk trouble. Файл не изменён"},
-      {FakeFileSystem::Step::kCopy, "/web/a.htm",
+      {FakeFileSystem::Step::kBackup, "/web/a.htm",
        "Не удалось создать резервную копию \"/web/BackUp - a.htm\": disk trouble. Файл не изменён"},
       {FakeFileSystem::Step::kReplace, "/web/a.htm",
        "Не удалось заменить файл \"/web/a.htm\" сжатым: disk trouble. Файл не изменён"},

@@ -16,13 +16,17 @@ std::string UnknownOption(std::string_view option) {
   return "неизвестный параметр " + Quoted(option);
 }
 
-std::string FileNotFound(std::string_view path) { return "Файл " + Quoted(path) + " не найден!"; }
+std::string FileNotFound(std::string_view path) {
+  return "Файл " + Quoted(path) + " не найден!";
+}
 
 std::string IsFolder(std::string_view path) {
   return Quoted(path) + " — это папка, а не файл";
 }
 
-std::string NotRegularFile() { return "это не обычный файл"; }
+std::string NotRegularFile() {
+  return "это не обычный файл";
+}
 
 std::string CannotRead(std::string_view path, std::string_view reason) {
   return "Не удалось прочитать файл " + Quoted(path) + ": " + std::string(reason);
@@ -38,8 +42,8 @@ std::string CannotWrite(std::string_view path, std::string_view reason) {
 }
 
 std::string CannotBackUp(std::string_view backup_path, std::string_view reason) {
-  return "Не удалось создать резервную копию " + Quoted(backup_path) + ": " +
-         std::string(reason) + ". Файл не изменён";
+  return "Не удалось создать резервную копию " + Quoted(backup_path) + ": " + std::string(reason) +
+         ". Файл не изменён";
 }
 
 std::string CannotReplace(std::string_view path, std::string_view reason) {

@@ -38,7 +38,9 @@ std::set<std::string> Listing(const fs::path& folder) {
   return names;
 }
 
-bool RunCommand(const std::string& command) { return std::system(command.c_str()) == 0; }
+bool RunCommand(const std::string& command) {
+  return std::system(command.c_str()) == 0;
+}
 
 class CliTest : public testing::Test {
  protected:
@@ -81,7 +83,8 @@ class CliTest : public testing::Test {
   fs::path dir_;
 };
 
-const std::string kPage = "<html>\r\n<body>\t<p class=\"x\">Hello,   world</p>\r\n</body>\r\n</html>";
+const std::string kPage =
+    "<html>\r\n<body>\t<p class=\"x\">Hello,   world</p>\r\n</body>\r\n</html>";
 const std::string kCompacted = "<html><body><p class=x>Hello, world</p></body></html>";
 
 TEST_F(CliTest, CompactsInPlaceAndKeepsABackup) {
