@@ -199,8 +199,9 @@ class Scanner {
   void DeleteRange(std::ptrdiff_t p, std::ptrdiff_t q) {
     if (q < 0) {
       // Only single characters are ever removed behind the scan.
-      const auto behind = static_cast<std::size_t>(-p);
-      std::memmove(buf_ + write_ - behind, buf_ + write_ - behind + 1, behind - 1);
+      for (std::size_t at = write_ - static_cast<std::size_t>(-p); at + 1 < write_; ++at) {
+        buf_[at] = buf_[at + 1];
+      }
       --write_;
       Commit();
       return;

@@ -1,13 +1,19 @@
 #!/bin/sh
 # Installs the Debian packages that are missing for the given purpose:
 #   setup.sh build   what the command-line program needs
-#   setup.sh test    that, plus everything the tests and the benchmark use
+#   setup.sh windows what the Windows program needs to be cross-built
+#   setup.sh test    all that, plus everything the tests and the benchmark use,
+#                    Wine and a virtual display among them
 set -eu
 
 packages="cmake ninja-build g++ make"
-if [ "${1:-build}" = test ]; then
-  packages="$packages libgtest-dev libbenchmark-dev e2fsprogs"
-fi
+case "${1:-build}" in
+  windows) packages="$packages g++-mingw-w64-x86-64" ;;
+  test)
+    packages="$packages libgtest-dev libbenchmark-dev e2fsprogs g++-mingw-w64-x86-64 wine64"
+    packages="$packages xvfb imagemagick"
+    ;;
+esac
 
 missing=""
 for package in $packages; do

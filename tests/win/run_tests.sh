@@ -1,0 +1,144 @@
+#!/bin/bash
+# Runs skarvel.exe under Wine on an Xvfb display, driven from the Windows side,
+# and checks that it leaves on disk exactly what the portable program leaves.
+#   run_tests.sh NATIVE_SKARVEL WINDOWS_BUILD_DIR
+set -u
+
+native=$(realpath "$1")
+windows=$(realpath "$2")
+root=$(realpath "$(dirname "$0")/../..")
+work="$root/build/wintest"
+shots="$root/build/screenshots"
+
+export WINEPREFIX="$root/build/wineprefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver
+
+if [ -z "${DISPLAY:-}" ]; then
+  export DISPLAY=:97
+  Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb=$!
+  trap 'kill $xvfb 2>/dev/null; "$wineserver" -k 2>/dev/null' EXIT
+  sleep 2
+fi
+[ -d "$WINEPREFIX/drive_c/windows" ] || "$wine" wineboot -i >/dev/null 2>&1
+
+failures=0
+check() {  # check DESCRIPTION COMMAND...
+  if "${@:2}"; then
+    echo "ok: $1"
+  else
+    echo "FAIL: $1"
+    failures=$((failures + 1))
+  fi
+}
+
+# Windows path of a file here (drive Z: is the root of this file system).
+winpath() { echo "Z:${1//\//\\}"; }
+
+exe=$(winpath "$windows/skarvel.exe")
+driver="$windows/skarvel_driver.exe"
+
+# Runs the driver with a command line written to a file as it is; prints its output.
+drive() {  # drive MODE COMMAND_LINE [CWD [MORE...]]
+  local cmdfile="$work/cmd.txt"
+  printf '%s' "$2" > "$cmdfile"
+  (cd "${3:-$work}" && "$wine" "$driver" "$1" "$(winpath "$cmdfile")" "${@:4}" 2>&1) | tr -d '\r'
+  return "${PIPESTATUS[0]}"
+}
+
+# A folder holding a copy of the sample page under each of the given names.
+fresh() {  # fresh FOLDER NAME...
+  rm -rf "$1"
+  mkdir -p "$1"
+  local name
+  for name in "${@:2}"; do cp "$root/tests/data/sample.html" "$1/$name"; done
+}
+
+# Whether FOLDER holds what the portable program leaves after compacting NAMES there.
+same_as_native() {  # same_as_native FOLDER NAME...
+  local expected="$work/expected"
+  fresh "$expected" "${@:2}"
+  (cd "$expected" && "$native" -- "${@:2}") || return 1
+  diff -r "$expected" "$1" >/dev/null
+}
+
+rm -rf "$work"
+mkdir -p "$work" "$shots"
+
+echo "== command-line mode"
+fresh "$work/quoted" page.htm
+out=$(drive run "\"$exe\" \"$(winpath "$work/quoted/page.htm")\""); status=$?
+check "a quoted path: exit 0, nothing printed" test "$status-$out" = "0-"
+check "a quoted path: the same file and backup" same_as_native "$work/quoted" page.htm
+
+fresh "$work/unquoted" page.htm
+drive run "\"$exe\" $(winpath "$work/unquoted/page.htm")" >/dev/null; status=$?
+check "an unquoted path: exit 0" test "$status" = 0
+check "an unquoted path: the same file and backup" same_as_native "$work/unquoted" page.htm
+
+fresh "$work/two" a.htm b.html
+drive run "\"$exe\" a.htm \"b.html\"" "$work/two" >/dev/null; status=$?
+check "two relative paths: exit 0" test "$status" = 0
+check "two relative paths: both compacted" same_as_native "$work/two" a.htm b.html
+
+fresh "$work/мои страницы" "Главная страница.htm"
+drive run "\"$exe\" \"$(winpath "$work/мои страницы/Главная страница.htm")\"" >/dev/null
+status=$?
+check "Cyrillic letters and spaces: exit 0" test "$status" = 0
+check "Cyrillic letters and spaces: the same file and backup" \
+  same_as_native "$work/мои страницы" "Главная страница.htm"
+
+fresh "$work/slashes" page.htm
+drive run "\"$exe\" \"Z:${work}/slashes/page.htm\"" >/dev/null; status=$?
+check "a path with / separators: exit 0, backup beside the file" test "$status" = 0
+check "a path with / separators: the same file and backup" same_as_native "$work/slashes" page.htm
+
+long="$work/long"
+for i in $(seq 1 12); do long="$long/папка-с-длинным-именем-$i"; done
+fresh "$long" page.htm
+drive run "\"$exe\" \"$(winpath "$long/page.htm")\"" >/dev/null; status=$?
+check "a path of ${#long} characters: exit 0" test "$status" = 0
+check "a long path: the same file and backup" same_as_native "$long" page.htm
+
+fresh "$work/missing"
+out=$(drive run "\"$exe\" \"$(winpath "$work/missing/nothing.htm")\""); status=$?
+check "a missing file: exit 1" test "$status" = 1
+check "a missing file: nothing created" test -z "$(ls -A "$work/missing")"
+check "a missing file: one line naming it" \
+  test "$out" = "skarvel: Файл \"$(winpath "$work/missing/nothing.htm")\" не найден!"
+
+mkdir -p "$work/folder/sub"
+out=$(drive run "\"$exe\" \"$(winpath "$work/folder/sub")\""); status=$?
+check "a folder: exit 1, said so" test "$status-$out" = "1-skarvel: \"$(winpath "$work/folder/sub")\" — это папка, а не файл"
+check "a folder: nothing created" test -z "$(ls -A "$work/folder/sub")"
+
+fresh "$work/readonly" page.htm
+chmod 444 "$work/readonly/page.htm"
+out=$(drive run "\"$exe\" page.htm" "$work/readonly"); status=$?
+check "a read-only file: exit 1" test "$status" = 1
+check "a read-only file: the reason is given" grep -q 'Не удалось прочитать файл "page.htm": ' <<<"$out"
+check "a read-only file: unchanged, no backup" \
+  test "$(ls -A "$work/readonly")" = page.htm
+check "a read-only file: byte for byte as it was" cmp -s "$work/readonly/page.htm" "$root/tests/data/sample.html"
+
+fresh "$work/mixed" good.htm
+out=$(drive run "\"$exe\" missing.htm good.htm" "$work/mixed"); status=$?
+check "a failure does not stop the next file" test "$status" = 1 -a -e "$work/mixed/BackUp - good.htm"
+
+out=$(drive run-alone "\"$exe\" \"$(winpath "$work/missing/nothing.htm")\""); status=$?
+check "with no console the error is a message box" \
+  test "$status-$out" = "1-box: Skarvel 1.1: Файл \"$(winpath "$work/missing/nothing.htm")\" не найден!"
+
+echo "== progress window"
+mkdir -p "$work/big"
+yes "$(cat "$root/tests/data/sample.html")" | head -c 150000000 > "$work/big/big.htm"
+drive progress "\"$exe\" big.htm" "$work/big" "$(winpath "$work/big/progress.bmp")" | sed 's/^/  /'
+check "the progress window checks passed" test "${PIPESTATUS[0]}" = 0
+[ -e "$work/big/progress.bmp" ] && convert-im6.q16 "$work/big/progress.bmp" "$shots/progress.png"
+rm -rf "$work/big"
+
+echo "$failures failed"
+[ "$failures" = 0 ]

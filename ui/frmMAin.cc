@@ -1,0 +1,146 @@
+#include "ui/frmMAin.h"
+
+#include <shellscalingapi.h>
+
+#include <algorithm>
+
+#include "app/exit_codes.h"
+
+namespace skarvel {
+namespace {
+
+// Client area at 96 DPI: 3300 x 750 twips at 15 twips a pixel.
+constexpr int kWidth = 220;
+constexpr int kHeight = 50;
+// The window's corner lies this far right of and below the pointer.
+constexpr int kPointerGapX = 15;
+constexpr int kPointerGapY = 25;
+// Pending messages are handled at most this often, in milliseconds.
+constexpr ULONGLONG kPumpInterval = 15;
+
+}  // namespace
+
+frmMAin::~frmMAin() {
+  if (window_) ::DestroyWindow(window_);
+}
+
+void frmMAin::Show() {
+  if (!window_) Form_Load();
+  blocks_ = 0;
+  Place();
+  ::InvalidateRect(window_, nullptr, TRUE);
+  ::ShowWindow(window_, SW_SHOWNOACTIVATE);
+  ::UpdateWindow(window_);
+}
+
+void frmMAin::DrawBlock(int block) {
+  blocks_ = std::min(block, 10);
+  ::InvalidateRect(window_, nullptr, FALSE);
+  ::UpdateWindow(window_);
+}
+
+void frmMAin::Hide() { ::ShowWindow(window_, SW_HIDE); }
+
+void frmMAin::PumpEvents() {
+  const ULONGLONG now = ::GetTickCount64();
+  if (now - last_pump_ < kPumpInterval) return;
+  last_pump_ = now;
+  Pump();
+}
+
+void frmMAin::Pump() {
+  MSG message;
+  while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      ::PostQuitMessage(static_cast<int>(message.wParam));
+      return;
+    }
+    ::TranslateMessage(&message);
+    ::DispatchMessageW(&message);
+  }
+}
+
+void frmMAin::Form_Load() {
+  WNDCLASSEXW window_class{};
+  window_class.cbSize = sizeof window_class;
+  window_class.lpfnWndProc = WindowProc;
+  window_class.hInstance = instance_;
+  window_class.hCursor = ::LoadCursorW(nullptr, IDC_WAIT);
+  window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  window_class.lpszClassName = kClassName;
+  ::RegisterClassExW(&window_class);
+  window_ = ::CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, L"", WS_POPUP, 0, 0, kWidth, kHeight,
+                              nullptr, nullptr, instance_, this);
+}
+
+// Beside the pointer, as far inside the work area of the pointer's monitor as it needs to be.
+void frmMAin::Place() {
+  POINT CursorPoint{};
+  ::GetCursorPos(&CursorPoint);
+  const HMONITOR monitor = ::MonitorFromPoint(CursorPoint, MONITOR_DEFAULTTONEAREST);
+  UINT dpi_x = 96, dpi_y = 96;
+  if (::GetDpiForMonitor(monitor, MDT_EFFECTIVE_DPI, &dpi_x, &dpi_y) == S_OK) dpi_ = dpi_x;
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  ::GetMonitorInfoW(monitor, &info);
+  const RECT& work = info.rcWork;
+  const int width = Scaled(kWidth);
+  const int height = Scaled(kHeight);
+  const int left = std::max<int>(work.left, std::min<int>(CursorPoint.x + Scaled(kPointerGapX),
+                                                          work.right - width));
+  const int top = std::max<int>(work.top, std::min<int>(CursorPoint.y + Scaled(kPointerGapY),
+                                                        work.bottom - height));
+  ::SetWindowPos(window_, nullptr, left, top, width, height, SWP_NOACTIVATE | SWP_NOZORDER);
+}
+
+void frmMAin::Form_Paint() {
+  PAINTSTRUCT paint;
+  const HDC dc = ::BeginPaint(window_, &paint);
+  const HBRUSH foreground = ::GetSysColorBrush(COLOR_WINDOWTEXT);
+  const HBRUSH background = ::GetSysColorBrush(COLOR_BTNFACE);
+  // The frame from (8, 8) to (212, 42), its lines one pixel wide at 96 DPI.
+  const int line = std::max(1, Scaled(1));
+  RECT frame{Scaled(8), Scaled(8), Scaled(212) + line, Scaled(42) + line};
+  ::FillRect(dc, &frame, foreground);
+  RECT inside{frame.left + line, frame.top + line, frame.right - line, frame.bottom - line};
+  ::FillRect(dc, &inside, background);
+  // Block k from (20k - 9, 11) to (20k + 9, 39).
+  for (int k = 1; k <= blocks_; ++k) {
+    RECT block{Scaled(20 * k - 9), Scaled(11), Scaled(20 * k + 10), Scaled(40)};
+    ::FillRect(dc, &block, foreground);
+  }
+  ::EndPaint(window_, &paint);
+}
+
+// The system asked the window to close: the program ends at once.
+void frmMAin::Form_Unload() { ::ExitProcess(kExitFileFailed); }
+
+LRESULT CALLBACK frmMAin::WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    auto* form = static_cast<frmMAin*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
+    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+    form->window_ = window;
+  }
+  auto* form = reinterpret_cast<frmMAin*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+  switch (message) {
+    case WM_PAINT:
+      form->Form_Paint();
+      return 0;
+    case WM_CLOSE:
+      form->Form_Unload();
+      return 0;
+    case WM_DPICHANGED: {
+      form->dpi_ = LOWORD(wparam);
+      const auto* suggested = reinterpret_cast<const RECT*>(lparam);
+      ::SetWindowPos(window, nullptr, suggested->left, suggested->top,
+                     suggested->right - suggested->left, suggested->bottom - suggested->top,
+                     SWP_NOACTIVATE | SWP_NOZORDER);
+      ::InvalidateRect(window, nullptr, TRUE);
+      return 0;
+    }
+    default:
+      return ::DefWindowProcW(window, message, wparam, lparam);
+  }
+}
+
+}  // namespace skarvel
