@@ -16,4 +16,7 @@ class RealFileSystem final : public FileSystem {
   void RemoveFile(const std::string& path) override;
 };
 
+// Whether `path` names a file that exists and is no folder. Wildcards name no file.
+bool IsExistingFile(const std::string& path);
+
 }  // namespace skarvel

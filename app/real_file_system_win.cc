@@ -21,7 +21,7 @@ std::string SystemError(DWORD error) {
                               message.back() == L' ' || message.back() == L'.')) {
     message.pop_back();
   }
-  if (message.empty()) message = L"ошибка " + std::to_wstring(error);
+  if (message.empty()) return texts::SystemErrorNumber(error);
   return Utf8FromWide(message);
 }
 
@@ -181,8 +181,15 @@ bool RealFileSystem::MakeBackup(const std::string& from, const std::string& to,
 
 bool RealFileSystem::ReplaceFile(const std::string& from, const std::string& to,
                                  std::string* reason) {
-  if (!::MoveFileExW(WideFromUtf8(from).c_str(), ExtendedPath(to).c_str(),
-                     MOVEFILE_REPLACE_EXISTING)) {
+  // The file keeps its name as stored, whatever letter case or short name it was given by.
+  std::wstring target = ExtendedPath(to);
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = ::FindFirstFileW(target.c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    ::FindClose(search);
+    target = FolderOf(target) + found.cFileName;
+  }
+  if (!::MoveFileExW(WideFromUtf8(from).c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
     *reason = LastError();
     return false;
   }
@@ -191,6 +198,12 @@ bool RealFileSystem::ReplaceFile(const std::string& from, const std::string& to,
 
 void RealFileSystem::RemoveFile(const std::string& path) {
   ::DeleteFileW(WideFromUtf8(path).c_str());
+}
+
+bool IsExistingFile(const std::string& path) {
+  if (path.find_first_of("*?") != std::string::npos) return false;
+  const DWORD attributes = ::GetFileAttributesW(ExtendedPath(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 }  // namespace skarvel

@@ -51,4 +51,8 @@ std::string CannotReplace(std::string_view path, std::string_view reason) {
          ". Файл не изменён";
 }
 
+std::string SystemErrorNumber(unsigned long code) {
+  return "системная ошибка " + std::to_string(code);
+}
+
 }  // namespace skarvel::texts

@@ -22,6 +22,22 @@ inline constexpr std::string_view kUsage =
     "Код возврата: 0, если все файлы сжаты; 1, если хотя бы один сжать не удалось;\n"
     "2, если командная строка неверна.\n";
 
+// The main window and its messages.
+inline constexpr std::string_view kMainCaption = "Skarvel v1.1";
+inline constexpr std::string_view kPathLabel = "Введите путь к файлу для оптимизации:";
+inline constexpr std::string_view kBrowse = "Обзор";
+inline constexpr std::string_view kOptimize = "Оптимизировать";
+inline constexpr std::string_view kExit = "Выход";
+inline constexpr std::string_view kNothingEntered = "Не чего не введено!";
+
+// The open-file dialog.
+inline constexpr std::string_view kChooseFileTitle = "Выберите файл для оптимизации";
+inline constexpr std::string_view kHtmlFiles = "HTML файлы";
+inline constexpr std::string_view kHtmlPatterns = "*.htm; *.html";
+inline constexpr std::string_view kBrowseFilesTitle = "Обзор файлов";
+inline constexpr std::string_view kAllFiles = "Все файлы";
+inline constexpr std::string_view kAllPatterns = "*.*";
+
 inline constexpr std::string_view kNoFiles = "не указан ни один файл";
 inline constexpr std::string_view kSeeHelp = "Подробнее: skarvel --help";
 
@@ -34,5 +50,6 @@ std::string OutOfMemory(std::string_view path);
 std::string CannotWrite(std::string_view path, std::string_view reason);
 std::string CannotBackUp(std::string_view backup_path, std::string_view reason);
 std::string CannotReplace(std::string_view path, std::string_view reason);
+std::string SystemErrorNumber(unsigned long code);
 
 }  // namespace skarvel::texts

@@ -23,7 +23,13 @@ if [ -z "${DISPLAY:-}" ]; then
   trap 'kill $xvfb 2>/dev/null; "$wineserver" -k 2>/dev/null' EXIT
   sleep 2
 fi
-[ -d "$WINEPREFIX/drive_c/windows" ] || "$wine" wineboot -i >/dev/null 2>&1
+if [ ! -d "$WINEPREFIX/drive_c/windows" ]; then
+  "$wine" wineboot -i >/dev/null 2>&1
+  # Windows' own fonts and window frames, as a user sees them.
+  cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
+  "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1
+  "$wineserver" -w
+fi
 
 failures=0
 check() {  # check DESCRIPTION COMMAND...
