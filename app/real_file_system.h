@@ -19,4 +19,8 @@ class RealFileSystem final : public FileSystem {
 // Whether `path` names a file that exists and is no folder. Wildcards name no file.
 bool IsExistingFile(const std::string& path);
 
+// `path` with the file's name as the file system stores it, where the path
+// gave it in other letter case or by its short name.
+std::string StoredPath(const std::string& path);
+
 }  // namespace skarvel

@@ -25,7 +25,9 @@ std::string SystemError(DWORD error) {
   return Utf8FromWide(message);
 }
 
-std::string LastError() { return SystemError(::GetLastError()); }
+std::string LastError() {
+  return SystemError(::GetLastError());
+}
 
 // The full path in its extended form, which lifts the MAX_PATH limit; "/"
 // and "\" both separate folders.
@@ -198,6 +200,15 @@ bool RealFileSystem::ReplaceFile(const std::string& from, const std::string& to,
 
 void RealFileSystem::RemoveFile(const std::string& path) {
   ::DeleteFileW(WideFromUtf8(path).c_str());
+}
+
+std::string StoredPath(const std::string& path) {
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = ::FindFirstFileW(ExtendedPath(path).c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return path;
+  ::FindClose(search);
+  const std::size_t name = path.find_last_of("\\/") + 1;
+  return path.substr(0, name) + Utf8FromWide(found.cFileName);
 }
 
 bool IsExistingFile(const std::string& path) {

@@ -39,7 +39,9 @@ void frmMAin::DrawBlock(int block) {
   ::UpdateWindow(window_);
 }
 
-void frmMAin::Hide() { ::ShowWindow(window_, SW_HIDE); }
+void frmMAin::Hide() {
+  ::ShowWindow(window_, SW_HIDE);
+}
 
 void frmMAin::PumpEvents() {
   const ULONGLONG now = ::GetTickCount64();
@@ -86,10 +88,10 @@ void frmMAin::Place() {
   const RECT& work = info.rcWork;
   const int width = Scaled(kWidth);
   const int height = Scaled(kHeight);
-  const int left = std::max<int>(work.left, std::min<int>(CursorPoint.x + Scaled(kPointerGapX),
-                                                          work.right - width));
-  const int top = std::max<int>(work.top, std::min<int>(CursorPoint.y + Scaled(kPointerGapY),
-                                                        work.bottom - height));
+  const int left = std::max<int>(
+      work.left, std::min<int>(CursorPoint.x + Scaled(kPointerGapX), work.right - width));
+  const int top = std::max<int>(
+      work.top, std::min<int>(CursorPoint.y + Scaled(kPointerGapY), work.bottom - height));
   ::SetWindowPos(window_, nullptr, left, top, width, height, SWP_NOACTIVATE | SWP_NOZORDER);
 }
 
@@ -113,7 +115,9 @@ void frmMAin::Form_Paint() {
 }
 
 // The system asked the window to close: the program ends at once.
-void frmMAin::Form_Unload() { ::ExitProcess(kExitFileFailed); }
+void frmMAin::Form_Unload() {
+  ::ExitProcess(kExitFileFailed);
+}
 
 LRESULT CALLBACK frmMAin::WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_NCCREATE) {

@@ -11,15 +11,17 @@
 #include "app/exit_codes.h"
 #include "app/real_file_system.h"
 #include "app/wide_win.h"
-#include "engine/texts.h"
 #include "engine/mdlMain.h"
+#include "engine/texts.h"
 #include "ui/frmMAin.h"
 #include "ui/mdlDialog.h"
 
 namespace skarvel {
 namespace {
 
-std::wstring Wide(std::string_view text) { return WideFromUtf8(text); }
+std::wstring Wide(std::string_view text) {
+  return WideFromUtf8(text);
+}
 
 enum ControlId : int {
   kPathLabel = 101,
@@ -100,8 +102,7 @@ class CommandLineTexts {
     }
     const std::wstring wide = WideFromUtf8(text);
     DWORD written = 0;
-    return ::WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written,
-                           nullptr);
+    return ::WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
   }
 
   static void Box(const std::string& text, UINT icon) {
@@ -144,8 +145,8 @@ int frmSkarvel::RunWindowMode() {
   window_class.cbSize = sizeof window_class;
   window_class.lpfnWndProc = WindowProc;
   window_class.hInstance = instance_;
-  window_class.hIcon = static_cast<HICON>(::LoadImageW(instance_, MAKEINTRESOURCEW(1), IMAGE_ICON,
-                                                       32, 32, LR_DEFAULTCOLOR));
+  window_class.hIcon = static_cast<HICON>(
+      ::LoadImageW(instance_, MAKEINTRESOURCEW(1), IMAGE_ICON, 32, 32, LR_DEFAULTCOLOR));
   window_class.hIconSm = static_cast<HICON>(
       ::LoadImageW(instance_, MAKEINTRESOURCEW(1), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
   window_class.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
@@ -156,9 +157,11 @@ int frmSkarvel::RunWindowMode() {
   const HMONITOR primary = ::MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
   UINT dpi_y = 96;
   if (::GetDpiForMonitor(primary, MDT_EFFECTIVE_DPI, &dpi_, &dpi_y) != S_OK) dpi_ = 96;
-  window_ = ::CreateWindowExW(kExStyle, kClassName, Wide(texts::kMainCaption).c_str(), kStyle,
-                              CW_USEDEFAULT, CW_USEDEFAULT, 0, 0, nullptr, nullptr, instance_,
-                              this);
+  window_ =
+      ::CreateWindowExW(kExStyle, kClassName, Wide(texts::kMainCaption).c_str(), kStyle,
+                        CW_USEDEFAULT, CW_USEDEFAULT, 0, 0, nullptr, nullptr, instance_, this);
+  ::SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(window_class.hIcon));
+  ::SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(window_class.hIconSm));
   CreateControls();
   Place();
   ::ShowWindow(window_, SW_SHOWNORMAL);
@@ -182,8 +185,7 @@ void frmSkarvel::CreateControls() {
                     DWORD ex_style, int id) {
     return ::CreateWindowExW(ex_style, control_class, Wide(text).c_str(),
                              WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, window_,
-                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_,
-                             nullptr);
+                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
   };
   txtFilePath_ = create(L"EDIT", "", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, kPathBox);
   cmdReView_ = create(L"BUTTON", texts::kBrowse, WS_TABSTOP | BS_PUSHBUTTON, 0, kBrowseButton);
@@ -209,7 +211,7 @@ void frmSkarvel::Layout() {
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 
   const std::pair<HWND, Placement> controls[] = {
-      {lblFilePath_, kLabelPlace},   {txtFilePath_, kPathBoxPlace}, {cmdReView_, kBrowsePlace},
+      {lblFilePath_, kLabelPlace},    {txtFilePath_, kPathBoxPlace}, {cmdReView_, kBrowsePlace},
       {cmdOptimize_, kOptimizePlace}, {cmdExit_, kExitPlace},
   };
   for (const auto& [control, place] : controls) {
@@ -226,10 +228,8 @@ void frmSkarvel::Place() {
   ::GetWindowRect(window_, &rect);
   const int width = rect.right - rect.left;
   const int height = rect.bottom - rect.top;
-  const int left =
-      static_cast<int>(std::lround((::GetSystemMetrics(SM_CXSCREEN) - width) / 3.0));
-  const int top =
-      static_cast<int>(std::lround((::GetSystemMetrics(SM_CYSCREEN) - height) / 3.0));
+  const int left = static_cast<int>(std::lround((::GetSystemMetrics(SM_CXSCREEN) - width) / 3.0));
+  const int top = static_cast<int>(std::lround((::GetSystemMetrics(SM_CYSCREEN) - height) / 3.0));
   ::SetWindowPos(window_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -244,9 +244,8 @@ void frmSkarvel::Form_Paint() {
 
 void frmSkarvel::Form_DpiChanged(UINT dpi, const RECT& suggested) {
   dpi_ = dpi;
-  ::SetWindowPos(window_, nullptr, suggested.left, suggested.top,
-                 suggested.right - suggested.left, suggested.bottom - suggested.top,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+  ::SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
   Layout();
 }
 
@@ -266,11 +265,11 @@ void frmSkarvel::cmdOptimize_Click() {
     ShowMessage(std::string(texts::kNothingEntered), MB_ICONINFORMATION);
     return;
   }
-  const std::string path = Utf8FromWide(text);
-  if (!IsExistingFile(path)) {
-    ShowMessage(texts::FileNotFound(path), MB_ICONINFORMATION);
+  if (!IsExistingFile(Utf8FromWide(text))) {
+    ShowMessage(texts::FileNotFound(Utf8FromWide(text)), MB_ICONINFORMATION);
     return;
   }
+  const std::string path = StoredPath(Utf8FromWide(text));
   if (!progress_) progress_ = std::make_unique<frmMAin>(instance_);
   ::EnableWindow(window_, FALSE);
   std::string error;
@@ -295,7 +294,9 @@ void frmSkarvel::cmdReView_Click() {
   SetPathText(ShowOpenDialog(request));
 }
 
-void frmSkarvel::cmdExit_Click() { ::DestroyWindow(window_); }
+void frmSkarvel::cmdExit_Click() {
+  ::DestroyWindow(window_);
+}
 
 void frmSkarvel::Form_Unload() {
   window_ = nullptr;
@@ -317,11 +318,9 @@ void frmSkarvel::ShowMessage(const std::string& text, UINT icon) {
   ::MessageBoxW(window_, Wide(text).c_str(), Wide(texts::kAppTitle).c_str(), MB_OK | icon);
 }
 
-LRESULT CALLBACK frmSkarvel::WindowProc(HWND window, UINT message, WPARAM wparam,
-                                        LPARAM lparam) {
+LRESULT CALLBACK frmSkarvel::WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_NCCREATE) {
-    auto* form =
-        static_cast<frmSkarvel*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
+    auto* form = static_cast<frmSkarvel*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
     ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
     form->window_ = window;
   }

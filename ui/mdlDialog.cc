@@ -14,7 +14,9 @@ std::wstring ProgramFolder() {
   return path.substr(0, path.find_last_of(L"\\/") + 1);
 }
 
-std::wstring Wide(std::string_view text) { return WideFromUtf8(text); }
+std::wstring Wide(std::string_view text) {
+  return WideFromUtf8(text);
+}
 
 // The dialog's buffers: 2047 spaces, room for 2048 characters with the NUL.
 constexpr DWORD kBufferLength = 2048;

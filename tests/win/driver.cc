@@ -9,11 +9,18 @@
 //   driver progress CMDFILE BMP     starts the command line with the pointer
 //                                   at (300, 200) and checks the progress
 //                                   window while it runs; BMP gets its picture
+//   driver window EXE DIR SHOTS     starts EXE without arguments and works its
+//                                   main window as a user would, on the files
+//                                   the test left in DIR; pictures go to SHOTS
 //
 // Each check prints "ok: ..." or "FAIL: ..."; the exit status of the checks
 // is 0 when all passed.
+#include <shellapi.h>
+#include <shlobj.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -46,8 +53,8 @@ PROCESS_INFORMATION Start(std::wstring command_line, bool alone = false) {
   startup.cb = sizeof startup;
   if (alone) startup.dwFlags = STARTF_USESTDHANDLES;  // and no handles at all
   PROCESS_INFORMATION process{};
-  if (!::CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        nullptr, &startup, &process)) {
+  if (!::CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process)) {
     std::printf("cannot start: error %lu\n", ::GetLastError());
     std::exit(99);
   }
@@ -209,9 +216,9 @@ int Progress(const wchar_t* file, const wchar_t* bitmap) {
                 std::to_string(client.bottom));
       RECT rect;
       ::GetWindowRect(window, &rect);
-      Check(rect.left == 315 && rect.top == 225, "placed at the pointer plus (15, 25): " +
-                                                     std::to_string(rect.left) + ", " +
-                                                     std::to_string(rect.top));
+      Check(rect.left == 315 && rect.top == 225,
+            "placed at the pointer plus (15, 25): " + std::to_string(rect.left) + ", " +
+                std::to_string(rect.top));
     }
     if (!saved && rose && blocks >= 4) {
       SaveBitmap(window, bitmap);
@@ -230,12 +237,259 @@ int Progress(const wchar_t* file, const wchar_t* bitmap) {
   return failures == 0 ? 0 : 1;
 }
 
+// ---- The main window.
+
+constexpr int kPathLabel = 101, kPathBox = 102, kBrowse = 103, kOptimize = 104, kExit = 105;
+
+std::wstring Wide(const std::string& text) {
+  return skarvel::WideFromUtf8(text);
+}
+std::string Narrow(const std::wstring& text) {
+  return skarvel::Utf8FromWide(text);
+}
+
+std::string ControlText(HWND control) {
+  wchar_t text[4096] = {};
+  ::SendMessageW(control, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(text));
+  return Narrow(text);
+}
+
+HWND WaitFor(DWORD process, const wchar_t* class_name, const std::string& caption = "") {
+  for (int waited = 0; waited < 15000; waited += 20) {
+    HWND window = FindProcessWindow(process, class_name);
+    if (window && ::IsWindowVisible(window) && (caption.empty() || WindowText(window) == caption)) {
+      ::Sleep(300);  // let it paint
+      return window;
+    }
+    ::Sleep(20);
+  }
+  return nullptr;
+}
+
+bool WaitGone(HWND window) {
+  for (int waited = 0; waited < 15000 && ::IsWindow(window) && ::IsWindowVisible(window);
+       waited += 20) {
+    ::Sleep(20);
+  }
+  return !::IsWindow(window) || !::IsWindowVisible(window);
+}
+
+struct Box {
+  std::string caption;
+  std::string text;
+  HICON icon = nullptr;
+};
+
+// Waits for a message box of the process, reads it, pictures it if asked, and closes it.
+Box TakeBox(DWORD process, const std::wstring& picture = L"") {
+  Box box;
+  HWND window = WaitFor(process, L"#32770");
+  if (!window) return box;
+  box.caption = WindowText(window);
+  box.text = BoxText(window);
+  ::EnumChildWindows(
+      window,
+      [](HWND child, LPARAM param) -> BOOL {
+        if (HICON icon = reinterpret_cast<HICON>(::SendMessageW(child, STM_GETICON, 0, 0))) {
+          *reinterpret_cast<HICON*>(param) = icon;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&box.icon));
+  if (!picture.empty()) SaveBitmap(window, picture.c_str());
+  ::PostMessageW(window, WM_COMMAND, IDOK, 0);
+  WaitGone(window);
+  return box;
+}
+
+bool NoBoxAppears(DWORD process) {
+  ::Sleep(700);
+  HWND box = FindProcessWindow(process, L"#32770");
+  return box == nullptr || !::IsWindowVisible(box);
+}
+
+void CheckRect(HWND main, int id, int left, int top, int width, int height,
+               const std::string& text) {
+  HWND control = ::GetDlgItem(main, id);
+  RECT rect{};
+  ::GetWindowRect(control, &rect);
+  ::MapWindowPoints(nullptr, main, reinterpret_cast<POINT*>(&rect), 2);
+  const bool placed = rect.left == left && rect.top == top && rect.right - rect.left == width &&
+                      rect.bottom - rect.top == height;
+  Check(control && placed && ControlText(control) == text,
+        "control \"" + text + "\" at " + std::to_string(rect.left) + "," +
+            std::to_string(rect.top) + " " + std::to_string(rect.right - rect.left) + "x" +
+            std::to_string(rect.bottom - rect.top));
+}
+
+// Runs the path box's text through Optimize and waits for the run to end.
+void Optimize(HWND main, const std::string& path) {
+  ::SendMessageW(::GetDlgItem(main, kPathBox), WM_SETTEXT, 0,
+                 reinterpret_cast<LPARAM>(Wide(path).c_str()));
+  ::PostMessageW(::GetDlgItem(main, kOptimize), BM_CLICK, 0, 0);
+  ::Sleep(200);
+  for (int waited = 0; waited < 15000 && !::IsWindowEnabled(main); waited += 20) ::Sleep(20);
+}
+
+// Puts a dropped-files block into the process and drops it on the window, as
+// a drop from Explorer does.
+void DropFile(const PROCESS_INFORMATION& process, HWND main, const std::wstring& path) {
+  std::vector<char> block(sizeof(DROPFILES) + (path.size() + 2) * sizeof(wchar_t));
+  auto* drop = reinterpret_cast<DROPFILES*>(block.data());
+  drop->pFiles = sizeof(DROPFILES);
+  drop->fWide = TRUE;
+  std::copy(path.begin(), path.end(), reinterpret_cast<wchar_t*>(block.data() + sizeof(DROPFILES)));
+  void* remote = ::VirtualAllocEx(process.hProcess, nullptr, block.size(), MEM_COMMIT | MEM_RESERVE,
+                                  PAGE_READWRITE);
+  ::WriteProcessMemory(process.hProcess, remote, block.data(), block.size(), nullptr);
+  ::PostMessageW(main, WM_DROPFILES, reinterpret_cast<WPARAM>(remote), 0);
+  ::Sleep(500);
+}
+
+int Window(const std::wstring& exe, const std::wstring& dir, const std::wstring& shots) {
+  const std::string folder = Narrow(dir) + "\\";
+  const std::wstring shot = shots + L"\\";
+  const PROCESS_INFORMATION process = Start(L"\"" + exe + L"\"");
+  const DWORD id = process.dwProcessId;
+  HWND main = WaitFor(id, L"frmSkarvel");
+  Check(main != nullptr, "the main window opened");
+  if (!main) return 1;
+
+  Check(WindowText(main) == "Skarvel v1.1", "caption \"" + WindowText(main) + "\"");
+  const LONG style = ::GetWindowLongW(main, GWL_STYLE);
+  Check((style & WS_CAPTION) == WS_CAPTION && (style & WS_SYSMENU) && (style & WS_MINIMIZEBOX) &&
+            !(style & WS_MAXIMIZEBOX) && !(style & WS_THICKFRAME),
+        "fixed single border, close and minimize buttons, no maximize button");
+  RECT client{};
+  ::GetClientRect(main, &client);
+  Check(client.right == 313 && client.bottom == 97,
+        "client area 313 x 97: " + std::to_string(client.right) + " x " +
+            std::to_string(client.bottom));
+  RECT outer{};
+  ::GetWindowRect(main, &outer);
+  const double left = (::GetSystemMetrics(SM_CXSCREEN) - (outer.right - outer.left)) / 3.0;
+  const double top = (::GetSystemMetrics(SM_CYSCREEN) - (outer.bottom - outer.top)) / 3.0;
+  Check(std::abs(outer.left - left) <= 1 && std::abs(outer.top - top) <= 1,
+        "placed a third of the free space from the left and the top: " +
+            std::to_string(outer.left) + ", " + std::to_string(outer.top));
+  HICON large = nullptr, small = nullptr;
+  Check(::ExtractIconExW(exe.c_str(), 0, &large, &small, 1) == 2 && large && small,
+        "the program carries the application icon, large and small");
+
+  CheckRect(main, kPathLabel, 8, 8, 233, 17, "Введите путь к файлу для оптимизации:");
+  CheckRect(main, kPathBox, 8, 27, 233, 19, "");
+  CheckRect(main, kBrowse, 248, 24, 57, 25, "Обзор");
+  CheckRect(main, kOptimize, 8, 64, 113, 25, "Оптимизировать");
+  CheckRect(main, kExit, 248, 64, 57, 25, "Выход");
+
+  HWND box = ::GetDlgItem(main, kPathBox);
+  HWND order[4];
+  order[0] = ::GetNextDlgTabItem(main, box, FALSE);
+  for (int i = 1; i < 4; ++i) order[i] = ::GetNextDlgTabItem(main, order[i - 1], FALSE);
+  Check(order[0] == ::GetDlgItem(main, kBrowse) && order[1] == ::GetDlgItem(main, kExit) &&
+            order[2] == ::GetDlgItem(main, kOptimize) && order[3] == box,
+        "tab order: path box, Browse, Exit, Optimize");
+  GUITHREADINFO thread{};
+  thread.cbSize = sizeof thread;
+  ::GetGUIThreadInfo(process.dwThreadId, &thread);
+  Check(thread.hwndFocus == box, "the path box has the focus at first");
+  SaveBitmap(main, (shot + L"main-window.bmp").c_str());
+
+  for (const WPARAM key : {VK_RETURN, VK_ESCAPE}) {
+    ::PostMessageW(box, WM_KEYDOWN, key, 1);
+    ::PostMessageW(box, WM_KEYUP, key, 0xC0000001);
+    Check(NoBoxAppears(id) && ::IsWindow(main),
+          key == VK_RETURN ? "Enter does nothing" : "Esc does nothing");
+  }
+
+  ::PostMessageW(::GetDlgItem(main, kOptimize), BM_CLICK, 0, 0);
+  Box message = TakeBox(id, shot + L"message-empty.bmp");
+  Check(message.caption == "Skarvel 1.1" && message.text == "Не чего не введено!" && message.icon,
+        "an empty box: \"" + message.text + "\" in \"" + message.caption + "\"");
+
+  for (const std::string name : {"missing.htm", "folder", "*.htm"}) {
+    const std::string path = folder + name;
+    Optimize(main, path);
+    message = TakeBox(id, name == "missing.htm" ? shot + L"message-not-found.bmp" : L"");
+    Check(message.caption == "Skarvel 1.1" && message.text == "Файл \"" + path + "\" не найден!" &&
+              message.icon,
+          "not found: \"" + message.text + "\"");
+    Check(ControlText(box) == path, "the box keeps \"" + name + "\"");
+  }
+
+  Optimize(main, folder + "good.htm");
+  Check(NoBoxAppears(id) && ControlText(box).empty(), "a good path is compacted, the box emptied");
+  HWND progress = FindProcessWindow(id, L"frmMAin");
+  Check(progress != nullptr && !::IsWindowVisible(progress),
+        "the progress window is hidden after the run");
+
+  Optimize(main, folder + "CASE.HTM");
+  Check(NoBoxAppears(id) && ControlText(box).empty(),
+        "a file typed in other letter case is compacted");
+
+  Optimize(main, folder + "readonly.htm");
+  message = TakeBox(id, shot + L"message-error.bmp");
+  Check(message.text.rfind("Не удалось прочитать файл \"" + folder + "readonly.htm\": ", 0) == 0 &&
+            message.icon,
+        "a failing run says why: \"" + message.text + "\"");
+  Check(::IsWindowEnabled(main) && ControlText(box) == folder + "readonly.htm",
+        "after a failure the window is usable and keeps the path");
+
+  ::PostMessageW(::GetDlgItem(main, kBrowse), BM_CLICK, 0, 0);
+  HWND dialog = WaitFor(id, L"#32770", "Выберите файл для оптимизации");
+  Check(dialog != nullptr, "Browse opens the dialog with its title");
+  if (dialog) {
+    std::string filter;
+    if (HWND types = ::GetDlgItem(dialog, 0x470)) {
+      wchar_t text[256] = {};
+      ::SendMessageW(types, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(text));
+      filter = Narrow(text);
+    }
+    Check(filter.rfind("HTML файлы", 0) == 0, "the dialog lists \"" + filter + "\"");
+    SaveBitmap(dialog, (shot + L"open-dialog.bmp").c_str());
+    HWND name = ::GetDlgItem(dialog, 0x47c);  // the file name box
+    if (!name) name = ::GetDlgItem(dialog, 0x480);
+    ::SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"marker.html"));
+    ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    WaitGone(dialog);
+    const std::wstring program_folder = exe.substr(0, exe.find_last_of(L'\\') + 1);
+    Check(ControlText(box) == Narrow(program_folder) + "marker.html",
+          "the dialog opens in the program's folder, and the choice fills the box: " +
+              ControlText(box));
+  }
+  ::PostMessageW(::GetDlgItem(main, kBrowse), BM_CLICK, 0, 0);
+  dialog = WaitFor(id, L"#32770", "Выберите файл для оптимизации");
+  ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+  WaitGone(dialog);
+  ::Sleep(300);
+  Check(ControlText(box).empty(), "Cancel empties the box");
+
+  DropFile(process, main, Wide(folder + "dropped.htm"));
+  Check(ControlText(box) == folder + "dropped.htm" && NoBoxAppears(id),
+        "a dropped file fills the box, and nothing starts");
+
+  ::PostMessageW(::GetDlgItem(main, kExit), BM_CLICK, 0, 0);
+  DWORD status = 999;
+  const bool ended = ::WaitForSingleObject(process.hProcess, 10000) == WAIT_OBJECT_0;
+  ::GetExitCodeProcess(process.hProcess, &status);
+  Check(ended && status == 0, "Exit ends the program");
+
+  const PROCESS_INFORMATION second = Start(L"\"" + exe + L"\"");
+  main = WaitFor(second.dwProcessId, L"frmSkarvel");
+  ::PostMessageW(main, WM_SYSCOMMAND, SC_CLOSE, 0);
+  Check(::WaitForSingleObject(second.hProcess, 10000) == WAIT_OBJECT_0,
+        "the close button ends the program");
+  return failures == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  if (argc == 5 && std::wstring(argv[1]) == L"window") return Window(argv[2], argv[3], argv[4]);
   const std::wstring mode = argc > 1 ? argv[1] : L"";
   if ((mode == L"run" || mode == L"run-alone") && argc == 3) return Run(argv[2], mode != L"run");
   if (mode == L"progress" && argc == 4) return Progress(argv[2], argv[3]);
-  std::printf("usage: driver run|run-alone CMDFILE | progress CMDFILE BMP\n");
+  std::printf(
+      "usage: driver run|run-alone CMDFILE | progress CMDFILE BMP | window EXE DIR SHOTS\n");
   return 2;
 }

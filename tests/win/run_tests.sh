@@ -146,5 +146,31 @@ check "the progress window checks passed" test "${PIPESTATUS[0]}" = 0
 [ -e "$work/big/progress.bmp" ] && convert-im6.q16 "$work/big/progress.bmp" "$shots/progress.png"
 rm -rf "$work/big"
 
+echo "== main window"
+win="$work/window"
+fresh "$win" good.htm Case.htm readonly.htm dropped.htm
+mkdir -p "$win/folder"
+chmod 444 "$win/readonly.htm"
+touch "$windows/marker.html"
+(cd "$win" && timeout 600 "$wine" "$driver" window "$exe" "$(winpath "$win")" "$(winpath "$shots")" \
+  > "$work/window.log" 2>&1)
+status=$?
+tr -d '\r' < "$work/window.log" | grep -v '^wine: ' | sed 's/^/  /'
+check "the main window checks passed" test "$status" = 0
+rm -f "$windows/marker.html"
+expected="$work/expected"
+fresh "$expected" good.htm Case.htm
+(cd "$expected" && "$native" good.htm Case.htm)
+check "window mode: the file is the portable program's" cmp -s "$win/good.htm" "$expected/good.htm"
+check "window mode: the backup is the untouched file" \
+  cmp -s "$win/BackUp - good.htm" "$expected/BackUp - good.htm"
+check "window mode: the file in other letter case keeps its name and is compacted" \
+  cmp -s "$win/Case.htm" "$expected/Case.htm"
+check "window mode: the read-only file is unchanged" \
+  cmp -s "$win/readonly.htm" "$root/tests/data/sample.html"
+for picture in "$shots"/*.bmp; do
+  [ -e "$picture" ] && convert-im6.q16 "$picture" "${picture%.bmp}.png" && rm "$picture"
+done
+
 echo "$failures failed"
 [ "$failures" = 0 ]
