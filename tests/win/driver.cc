@@ -15,9 +15,10 @@
 //
 // Each check prints "ok: ..." or "FAIL: ..."; the exit status of the checks
 // is 0 when all passed.
+#include <windows.h>
+// After windows.h, which they need.
 #include <shellapi.h>
 #include <shlobj.h>
-#include <windows.h>
 
 #include <algorithm>
 #include <cmath>
