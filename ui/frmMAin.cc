@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/exit_codes.h"
+#include "ui/form_win.h"
 
 namespace skarvel {
 namespace {
@@ -120,12 +121,8 @@ void frmMAin::Form_Unload() {
 }
 
 LRESULT CALLBACK frmMAin::WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_NCCREATE) {
-    auto* form = static_cast<frmMAin*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
-    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
-    form->window_ = window;
-  }
-  auto* form = reinterpret_cast<frmMAin*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+  frmMAin* form = FormOfWindow<frmMAin>(window, message, lparam);
+  if (!form) return ::DefWindowProcW(window, message, wparam, lparam);
   switch (message) {
     case WM_PAINT:
       form->Form_Paint();

@@ -23,6 +23,9 @@ class frmMAin final : public ProgressDisplay {
   void PumpEvents() override;
 
  private:
+  template <typename Form>
+  friend Form* FormOfWindow(HWND window, UINT message, LPARAM lparam);
+
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
   void Form_Load();

@@ -13,6 +13,7 @@
 #include "app/wide_win.h"
 #include "engine/mdlMain.h"
 #include "engine/texts.h"
+#include "ui/form_win.h"
 #include "ui/frmMAin.h"
 #include "ui/mdlDialog.h"
 
@@ -319,12 +320,7 @@ void frmSkarvel::ShowMessage(const std::string& text, UINT icon) {
 }
 
 LRESULT CALLBACK frmSkarvel::WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_NCCREATE) {
-    auto* form = static_cast<frmSkarvel*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
-    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
-    form->window_ = window;
-  }
-  auto* form = reinterpret_cast<frmSkarvel*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+  frmSkarvel* form = FormOfWindow<frmSkarvel>(window, message, lparam);
   if (!form) return ::DefWindowProcW(window, message, wparam, lparam);
   return form->HandleMessage(message, wparam, lparam);
 }

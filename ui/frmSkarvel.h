@@ -28,6 +28,9 @@ class frmSkarvel {
   int Form_Load();
 
  private:
+  template <typename Form>
+  friend Form* FormOfWindow(HWND window, UINT message, LPARAM lparam);
+
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
 
