@@ -70,6 +70,13 @@ constexpr std::array<bool, 256> kValueStop = [] {
   return table;
 }();
 
+// First letters of the protected elements' names, in either case.
+constexpr std::array<bool, 256> kProtectedInitial = [] {
+  std::array<bool, 256> table{};
+  for (unsigned char c : {'S', 'P', 'A', 'T', 's', 'p', 'a', 't'}) table[c] = true;
+  return table;
+}();
+
 constexpr std::uint8_t FoldToCapital(std::uint8_t c) {
   return (c >= 'a' && c <= 'z') ? static_cast<std::uint8_t>(c - 'a' + 'A') : c;
 }
@@ -313,9 +320,14 @@ class Scanner {
   }
 
   // STYLE, SCRIPT, PRE, APPLET and TEXTAREA elements are copied unchanged.
-  bool OpensProtected() const { return ProtectedNameAt(read_ + 1); }
+  bool OpensProtected() const {
+    return kProtectedInitial[buf_[read_ + 1]] && ProtectedNameAt(read_ + 1);
+  }
 
-  bool ClosesProtected() const { return buf_[read_ + 1] == '/' && ProtectedNameAt(read_ + 2); }
+  bool ClosesProtected() const {
+    return buf_[read_ + 1] == '/' && kProtectedInitial[buf_[read_ + 2]] &&
+           ProtectedNameAt(read_ + 2);
+  }
 
   // The rule chain, for the character at read_ outside protected blocks.
   SKARVEL_ALWAYS_INLINE void ApplyRules() {
@@ -325,15 +337,14 @@ class Scanner {
         if (SpaceBetweenTagsAhead()) break;
         CopyQuietRun();
         return;
-      case kTab: {  // R1, for a whole run of tabs at once
-        std::size_t count = 1;
-        while (read_ + count <= checkpoint_ && buf_[read_ + count] == '\t') ++count;
-        DeleteRange(0, static_cast<std::ptrdiff_t>(count - 1));
+      case kTab:
+        DeleteTabs();
         return;
-      }
       case kCr:  // R2
         if (!in_tag_ && buf_[read_ + 1] == '\n') {
           DeleteRange(0, 1);
+          // The indentation of the next line goes under R1 as well.
+          if (read_ <= checkpoint_ && buf_[read_] == '\t') DeleteTabs();
           return;
         }
         break;
@@ -378,6 +389,13 @@ class Scanner {
         break;
     }
     ApplySpaceBetweenTags();
+  }
+
+  // R1, for a whole run of tabs at once.
+  void DeleteTabs() {
+    std::size_t count = 1;
+    while (read_ + count <= checkpoint_ && buf_[read_ + count] == '\t') ++count;
+    DeleteRange(0, static_cast<std::ptrdiff_t>(count - 1));
   }
 
   SKARVEL_NOINLINE void UpdateSingleQuote() {
@@ -486,7 +504,10 @@ class Scanner {
         // No rule touches the bytes of such a value, so they are copied here
         // and the closing quote dealt with at once.
         DeleteRange(0, 0);
-        while (read_ < close) Commit();
+        const std::size_t length = close - read_;
+        std::memmove(buf_ + write_, buf_ + read_, length);
+        write_ += length;
+        read_ = close;
         in_quote_ = false;
         ApplyClosingQuote();
       }
