@@ -6,15 +6,19 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 work="$root/build/bench-wine"
 export WINEPREFIX="$root/build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wine=/usr/lib/wine/wine64
+xvfb=""
 if [ -z "${DISPLAY:-}" ]; then
   export DISPLAY=:96
   Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-  trap 'kill $!; /usr/lib/wine/wineserver -k' EXIT
+  xvfb=$!
   sleep 2
 fi
+trap '/usr/lib/wine/wineserver -k; [ -z "$xvfb" ] || kill $xvfb' EXIT
 rm -rf "$work" && mkdir -p "$work"
 yes "$(cat "$root/tests/data/sample.html")" | head -c 104857600 > "$work/page.html"
-"$wine" "$root/build/windows/skarvel.exe" --version >/dev/null 2>&1 || true  # start the wineserver
+# A Windows machine is up before the program starts: so is the wineserver here.
+/usr/lib/wine/wineserver -p >/dev/null 2>&1 &
+"$wine" "$root/build/windows/skarvel.exe" --version >/dev/null 2>&1 || true
 
 best() {  # best LABEL COMMAND...: the shortest of five runs, in seconds
   local label=$1 fastest=999 start end took
