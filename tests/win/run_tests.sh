@@ -37,6 +37,7 @@ check() {  # check DESCRIPTION COMMAND...
     echo "ok: $1"
   else
     echo "FAIL: $1"
+    [ -z "${out:-}" ] || echo "  the output was: $out"
     failures=$((failures + 1))
   fi
 }
@@ -51,7 +52,9 @@ driver="$windows/skarvel_driver.exe"
 drive() {  # drive MODE COMMAND_LINE [CWD [MORE...]]
   local cmdfile="$work/cmd.txt"
   printf '%s' "$2" > "$cmdfile"
-  (cd "${3:-$work}" && "$wine" "$driver" "$1" "$(winpath "$cmdfile")" "${@:4}" 2>&1) | tr -d '\r'
+  # Wine's own notes ("wine: ...") are no output of the program.
+  (cd "${3:-$work}" && "$wine" "$driver" "$1" "$(winpath "$cmdfile")" "${@:4}" 2>&1) |
+    tr -d '\r' | grep -v '^wine: '
   return "${PIPESTATUS[0]}"
 }
 
