@@ -74,6 +74,10 @@ class Handle {
   HANDLE handle_;
 };
 
+// Files are read and written a megabyte at a time: under Wine one call for a
+// whole large file is several times slower.
+constexpr std::size_t kChunk = 1 << 20;
+
 bool IsMissing(DWORD error) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
          error == ERROR_INVALID_NAME || error == ERROR_BAD_NETPATH || error == ERROR_BAD_PATHNAME;
@@ -109,7 +113,7 @@ ReadStatus RealFileSystem::ReadFile(const std::string& path, WorkBuffer& buffer,
   std::size_t done = 0;
   while (done < length) {
     DWORD got = 0;
-    const auto chunk = static_cast<DWORD>(std::min<std::size_t>(length - done, 1u << 30));
+    const auto chunk = static_cast<DWORD>(std::min<std::size_t>(length - done, kChunk));
     if (!::ReadFile(file.get(), buffer.data.get() + head + done, chunk, &got, nullptr)) {
       *reason = LastError();
       return ReadStatus::kFailed;
@@ -141,7 +145,7 @@ bool RealFileSystem::WriteTempBeside(const std::string& path, std::string_view d
   bool written = true;
   for (std::size_t done = 0; written && done < data.size();) {
     DWORD put = 0;
-    const auto chunk = static_cast<DWORD>(std::min<std::size_t>(data.size() - done, 1u << 30));
+    const auto chunk = static_cast<DWORD>(std::min<std::size_t>(data.size() - done, kChunk));
     written = ::WriteFile(file.get(), data.data() + done, chunk, &put, nullptr) != 0;
     done += put;
   }
