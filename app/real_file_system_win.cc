@@ -188,13 +188,7 @@ bool RealFileSystem::MakeBackup(const std::string& from, const std::string& to,
 bool RealFileSystem::ReplaceFile(const std::string& from, const std::string& to,
                                  std::string* reason) {
   // The file keeps its name as stored, whatever letter case or short name it was given by.
-  std::wstring target = ExtendedPath(to);
-  WIN32_FIND_DATAW found{};
-  const HANDLE search = ::FindFirstFileW(target.c_str(), &found);
-  if (search != INVALID_HANDLE_VALUE) {
-    ::FindClose(search);
-    target = FolderOf(target) + found.cFileName;
-  }
+  const std::wstring target = ExtendedPath(StoredPath(to));
   if (!::MoveFileExW(WideFromUtf8(from).c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
     *reason = LastError();
     return false;

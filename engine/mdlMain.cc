@@ -330,6 +330,9 @@ class Scanner {
   }
 
   // The rule chain, for the character at read_ outside protected blocks.
+  // Where the character starts a run that no rule touches (see IsQuiet), the
+  // run is copied in one go; the test is spelled out per class, since it is
+  // the hottest branch of the scan.
   SKARVEL_ALWAYS_INLINE void ApplyRules() {
     const std::uint8_t c = buf_[read_];
     switch (kClass[c]) {
@@ -410,12 +413,15 @@ class Scanner {
   void ApplySpaceRule() {
     if (buf_[read_ + 1] == ' ') {
       DeleteRange(1, 1);
-    } else if (buf_[write_ - 1] == ' ' && write_ - 1 >= frozen_) {
+    } else if (SpaceBeforeGoes()) {
       DeleteRange(-1, -1);
     } else {
       Commit();
     }
   }
+
+  // Whether the character before ScanPos is a space that a rule may remove.
+  bool SpaceBeforeGoes() const { return buf_[write_ - 1] == ' ' && write_ - 1 >= frozen_; }
 
   // R4 and R5.
   void ApplyTagOpening() {
@@ -458,7 +464,7 @@ class Scanner {
   void ApplyTagEnd() {
     in_tag_ = false;
     in_declaration_ = false;
-    if (buf_[write_ - 1] == ' ' && write_ - 1 >= frozen_) {
+    if (SpaceBeforeGoes()) {
       DeleteRange(-1, -1);
     } else {
       Commit();

@@ -20,10 +20,6 @@
 namespace skarvel {
 namespace {
 
-std::wstring Wide(std::string_view text) {
-  return WideFromUtf8(text);
-}
-
 enum ControlId : int {
   kPathLabel = 101,
   kPathBox,
@@ -159,7 +155,7 @@ int frmSkarvel::RunWindowMode() {
   UINT dpi_y = 96;
   if (::GetDpiForMonitor(primary, MDT_EFFECTIVE_DPI, &dpi_, &dpi_y) != S_OK) dpi_ = 96;
   window_ =
-      ::CreateWindowExW(kExStyle, kClassName, Wide(texts::kMainCaption).c_str(), kStyle,
+      ::CreateWindowExW(kExStyle, kClassName, WideFromUtf8(texts::kMainCaption).c_str(), kStyle,
                         CW_USEDEFAULT, CW_USEDEFAULT, 0, 0, nullptr, nullptr, instance_, this);
   ::SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(window_class.hIcon));
   ::SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(window_class.hIconSm));
@@ -184,7 +180,7 @@ int frmSkarvel::RunWindowMode() {
 void frmSkarvel::CreateControls() {
   auto create = [&](const wchar_t* control_class, std::string_view text, DWORD style,
                     DWORD ex_style, int id) {
-    return ::CreateWindowExW(ex_style, control_class, Wide(text).c_str(),
+    return ::CreateWindowExW(ex_style, control_class, WideFromUtf8(text).c_str(),
                              WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, window_,
                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
   };
@@ -266,11 +262,12 @@ void frmSkarvel::cmdOptimize_Click() {
     ShowMessage(std::string(texts::kNothingEntered), MB_ICONINFORMATION);
     return;
   }
-  if (!IsExistingFile(Utf8FromWide(text))) {
-    ShowMessage(texts::FileNotFound(Utf8FromWide(text)), MB_ICONINFORMATION);
+  const std::string typed = Utf8FromWide(text);
+  if (!IsExistingFile(typed)) {
+    ShowMessage(texts::FileNotFound(typed), MB_ICONINFORMATION);
     return;
   }
-  const std::string path = StoredPath(Utf8FromWide(text));
+  const std::string path = StoredPath(typed);
   if (!progress_) progress_ = std::make_unique<frmMAin>(instance_);
   ::EnableWindow(window_, FALSE);
   std::string error;
@@ -287,8 +284,8 @@ void frmSkarvel::cmdOptimize_Click() {
 void frmSkarvel::cmdReView_Click() {
   OpenDialogRequest request;
   request.OwnerWindow = window_;
-  request.DialogTitle = Wide(texts::kChooseFileTitle);
-  request.Filter = Wide(texts::kHtmlFiles) + L'\0' + Wide(texts::kHtmlPatterns);
+  request.DialogTitle = WideFromUtf8(texts::kChooseFileTitle);
+  request.Filter = WideFromUtf8(texts::kHtmlFiles) + L'\0' + WideFromUtf8(texts::kHtmlPatterns);
   request.MultiSelect = false;
   request.FileMustExist = true;
   request.PathMustExist = true;
@@ -316,7 +313,8 @@ void frmSkarvel::SetPathText(const std::wstring& text) {
 }
 
 void frmSkarvel::ShowMessage(const std::string& text, UINT icon) {
-  ::MessageBoxW(window_, Wide(text).c_str(), Wide(texts::kAppTitle).c_str(), MB_OK | icon);
+  ::MessageBoxW(window_, WideFromUtf8(text).c_str(), WideFromUtf8(texts::kAppTitle).c_str(),
+                MB_OK | icon);
 }
 
 LRESULT CALLBACK frmSkarvel::WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {

@@ -14,10 +14,6 @@ std::wstring ProgramFolder() {
   return path.substr(0, path.find_last_of(L"\\/") + 1);
 }
 
-std::wstring Wide(std::string_view text) {
-  return WideFromUtf8(text);
-}
-
 // The dialog's buffers: 2047 spaces, room for 2048 characters with the NUL.
 constexpr DWORD kBufferLength = 2048;
 
@@ -25,9 +21,9 @@ constexpr DWORD kBufferLength = 2048;
 
 std::wstring ShowOpenDialog(OpenDialogRequest& request) {
   if (request.InitialDir.empty()) request.InitialDir = ProgramFolder();
-  if (request.DialogTitle.empty()) request.DialogTitle = Wide(texts::kBrowseFilesTitle);
+  if (request.DialogTitle.empty()) request.DialogTitle = WideFromUtf8(texts::kBrowseFilesTitle);
   if (request.Filter.empty()) {
-    request.Filter = Wide(texts::kAllFiles) + L'\0' + Wide(texts::kAllPatterns);
+    request.Filter = WideFromUtf8(texts::kAllFiles) + L'\0' + WideFromUtf8(texts::kAllPatterns);
   }
 
   std::wstring file(kBufferLength, L' ');
