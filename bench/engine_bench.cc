@@ -10,9 +10,10 @@
 #include <map>
 #include <string>
 
-#include "app/real_file_system.h"
 #include "bench/page_generator.h"
-#include "engine/mdlMain.h"
+#include "engine/compact_file.h"
+#include "engine/scanner.h"
+#include "platform/posix_file_system.h"
 
 namespace fs = std::filesystem;
 
@@ -113,7 +114,7 @@ std::string Label(bool crlf) {
 void BM_Engine(benchmark::State& state) {
   const bool crlf = state.range(1) != 0;
   const std::string& page = Page(state.range(0), crlf);
-  std::string padded = std::string(skarvel::PadHead) + page + std::string(skarvel::PadTail);
+  std::string padded = std::string(skarvel::kPadHead) + page + std::string(skarvel::kPadTail);
   std::string work;
   work.reserve(padded.size());
   skarvel::NoProgress progress;
@@ -122,9 +123,9 @@ void BM_Engine(benchmark::State& state) {
     state.PauseTiming();
     work.assign(padded);
     state.ResumeTiming();
-    skarvel::Compact(work, progress);
+    const skarvel::ScanResult result = skarvel::Compact(work.data(), work.size(), progress);
     benchmark::DoNotOptimize(work.data());
-    kept = static_cast<double>(work.size() - 8) / static_cast<double>(page.size());
+    kept = static_cast<double>(result.length - 8) / static_cast<double>(page.size());
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(page.size()));
   state.counters["kept_%"] = 100 * kept;
@@ -135,15 +136,14 @@ void BM_WholeRun(benchmark::State& state) {
   const bool crlf = state.range(1) != 0;
   const std::string& page = Page(state.range(0), crlf);
   const fs::path file = BenchFolder() / "page.html";
-  skarvel::RealFileSystem disk;
+  skarvel::PosixFileSystem disk;
   skarvel::NoProgress progress;
   for (auto _ : state) {
     state.PauseTiming();
     WriteFile(file, page);
     state.ResumeTiming();
-    std::string error;
-    if (!skarvel::OptimizeFile(file.string(), disk, progress, &error)) {
-      state.SkipWithError(error.c_str());
+    if (!skarvel::CompactFile(file.string(), disk, progress).ok()) {
+      state.SkipWithError("the run failed");
       break;
     }
   }

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws the application icon (a page being squeezed) into app/skarvel.ico:
+"""Draws the application icon (a page being squeezed) into ui/skarvel.ico:
 32 x 32 and 16 x 16 pixels, 16 colours."""
 import struct
 import sys
@@ -92,4 +92,4 @@ def main(path):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1] if len(sys.argv) > 1 else "app/skarvel.ico")
+    main(sys.argv[1] if len(sys.argv) > 1 else "ui/skarvel.ico")

@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "app/wide_win.h"
+#include "platform/wide.h"
 
 namespace {
 
@@ -194,7 +194,7 @@ int Progress(const wchar_t* file, const wchar_t* bitmap) {
   // what counts is a rise after a lower count.
   int lowest = 99, most_blocks = 0;
   while (::WaitForSingleObject(process.hProcess, 2) == WAIT_TIMEOUT) {
-    if (!window) window = FindProcessWindow(process.dwProcessId, L"frmMAin");
+    if (!window) window = FindProcessWindow(process.dwProcessId, L"SkarvelProgress");
     if (!window || !::IsWindowVisible(window)) continue;
     const int blocks = BlocksShown(window);
     rose = rose || blocks > lowest;
@@ -233,7 +233,7 @@ int Progress(const wchar_t* file, const wchar_t* bitmap) {
   DWORD status = 999;
   ::GetExitCodeProcess(process.hProcess, &status);
   Check(status == 0, "the run succeeded");
-  const HWND left = FindProcessWindow(process.dwProcessId, L"frmMAin");
+  const HWND left = FindProcessWindow(process.dwProcessId, L"SkarvelProgress");
   Check(left == nullptr || !::IsWindowVisible(left), "no progress window is left on screen");
   return failures == 0 ? 0 : 1;
 }
@@ -352,7 +352,7 @@ int Window(const std::wstring& exe, const std::wstring& dir, const std::wstring&
   const std::wstring shot = shots + L"\\";
   const PROCESS_INFORMATION process = Start(L"\"" + exe + L"\"");
   const DWORD id = process.dwProcessId;
-  HWND main = WaitFor(id, L"frmSkarvel");
+  HWND main = WaitFor(id, L"SkarvelMain");
   Check(main != nullptr, "the main window opened");
   if (!main) return 1;
 
@@ -420,7 +420,7 @@ int Window(const std::wstring& exe, const std::wstring& dir, const std::wstring&
 
   Optimize(main, folder + "good.htm");
   Check(NoBoxAppears(id) && ControlText(box).empty(), "a good path is compacted, the box emptied");
-  HWND progress = FindProcessWindow(id, L"frmMAin");
+  HWND progress = FindProcessWindow(id, L"SkarvelProgress");
   Check(progress != nullptr && !::IsWindowVisible(progress),
         "the progress window is hidden after the run");
 
@@ -476,7 +476,7 @@ int Window(const std::wstring& exe, const std::wstring& dir, const std::wstring&
   Check(ended && status == 0, "Exit ends the program");
 
   const PROCESS_INFORMATION second = Start(L"\"" + exe + L"\"");
-  main = WaitFor(second.dwProcessId, L"frmSkarvel");
+  main = WaitFor(second.dwProcessId, L"SkarvelMain");
   ::PostMessageW(main, WM_SYSCOMMAND, SC_CLOSE, 0);
   Check(::WaitForSingleObject(second.hProcess, 10000) == WAIT_OBJECT_0,
         "the close button ends the program");

@@ -1,8 +1,8 @@
-#include "app/command_line.h"
+#include "cli/command_line.h"
 
-#include "app/exit_codes.h"
-#include "engine/mdlMain.h"
-#include "engine/texts.h"
+#include "cli/exit_codes.h"
+#include "cli/texts.h"
+#include "engine/compact_file.h"
 
 namespace skarvel {
 namespace {
@@ -60,15 +60,14 @@ int RunCommandLine(const std::vector<std::string>& args, FileSystem& file_system
     output.error(texts::kSeeHelp);
     return kExitUsage;
   }
-  int status = kExitSuccess;
+  int exit_status = kExitSuccess;
   for (const std::string& path : parsed.paths) {
-    std::string error;
-    if (!OptimizeFile(path, file_system, display, &error)) {
-      output.error(ErrorLine(error));
-      status = kExitFileFailed;
+    if (const Status status = CompactFile(path, file_system, display); !status.ok()) {
+      output.error(ErrorLine(texts::FailureMessage(status)));
+      exit_status = kExitFileFailed;
     }
   }
-  return status;
+  return exit_status;
 }
 
 }  // namespace skarvel

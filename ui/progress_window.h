@@ -8,14 +8,14 @@
 
 namespace skarvel {
 
-class frmMAin final : public ProgressDisplay {
+class ProgressWindow final : public ProgressDisplay {
  public:
-  static constexpr wchar_t kClassName[] = L"frmMAin";
+  static constexpr wchar_t kClassName[] = L"SkarvelProgress";
 
-  explicit frmMAin(HINSTANCE instance) : instance_(instance) {}
-  ~frmMAin() override;
-  frmMAin(const frmMAin&) = delete;
-  frmMAin& operator=(const frmMAin&) = delete;
+  explicit ProgressWindow(HINSTANCE instance) : instance_(instance) {}
+  ~ProgressWindow() override;
+  ProgressWindow(const ProgressWindow&) = delete;
+  ProgressWindow& operator=(const ProgressWindow&) = delete;
 
   void Show() override;
   void DrawBlock(int block) override;
@@ -23,15 +23,15 @@ class frmMAin final : public ProgressDisplay {
   void PumpEvents() override;
 
  private:
-  template <typename Form>
-  friend Form* FormOfWindow(HWND window, UINT message, LPARAM lparam);
+  template <typename Object>
+  friend Object* WindowObject(HWND window, UINT message, LPARAM lparam);
 
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
-  void Form_Load();
+  void Create();
   void Place();
-  void Form_Paint();
-  void Form_Unload();
+  void OnPaint();
+  void OnClose();
   void Pump();
   int Scaled(int pixels) const { return MulDiv(pixels, static_cast<int>(dpi_), 96); }
 

@@ -1,4 +1,4 @@
-#include "app/console_progress.h"
+#include "cli/console_progress.h"
 
 #include <string>
 

@@ -1,11 +1,11 @@
-#include "ui/frmMAin.h"
+#include "ui/progress_window.h"
 
 #include <shellscalingapi.h>
 
 #include <algorithm>
 
-#include "app/exit_codes.h"
-#include "ui/form_win.h"
+#include "cli/exit_codes.h"
+#include "ui/window_object.h"
 
 namespace skarvel {
 namespace {
@@ -21,12 +21,12 @@ constexpr ULONGLONG kPumpInterval = 15;
 
 }  // namespace
 
-frmMAin::~frmMAin() {
+ProgressWindow::~ProgressWindow() {
   if (window_) ::DestroyWindow(window_);
 }
 
-void frmMAin::Show() {
-  if (!window_) Form_Load();
+void ProgressWindow::Show() {
+  if (!window_) Create();
   blocks_ = 0;
   Place();
   ::InvalidateRect(window_, nullptr, TRUE);
@@ -34,24 +34,24 @@ void frmMAin::Show() {
   ::UpdateWindow(window_);
 }
 
-void frmMAin::DrawBlock(int block) {
+void ProgressWindow::DrawBlock(int block) {
   blocks_ = std::min(block, 10);
   ::InvalidateRect(window_, nullptr, FALSE);
   ::UpdateWindow(window_);
 }
 
-void frmMAin::Hide() {
+void ProgressWindow::Hide() {
   ::ShowWindow(window_, SW_HIDE);
 }
 
-void frmMAin::PumpEvents() {
+void ProgressWindow::PumpEvents() {
   const ULONGLONG now = ::GetTickCount64();
   if (now - last_pump_ < kPumpInterval) return;
   last_pump_ = now;
   Pump();
 }
 
-void frmMAin::Pump() {
+void ProgressWindow::Pump() {
   MSG message;
   while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
     if (message.message == WM_QUIT) {
@@ -63,7 +63,7 @@ void frmMAin::Pump() {
   }
 }
 
-void frmMAin::Form_Load() {
+void ProgressWindow::Create() {
   WNDCLASSEXW window_class{};
   window_class.cbSize = sizeof window_class;
   window_class.lpfnWndProc = WindowProc;
@@ -77,10 +77,10 @@ void frmMAin::Form_Load() {
 }
 
 // Beside the pointer, as far inside the work area of the pointer's monitor as it needs to be.
-void frmMAin::Place() {
-  POINT CursorPoint{};
-  ::GetCursorPos(&CursorPoint);
-  const HMONITOR monitor = ::MonitorFromPoint(CursorPoint, MONITOR_DEFAULTTONEAREST);
+void ProgressWindow::Place() {
+  POINT pointer{};
+  ::GetCursorPos(&pointer);
+  const HMONITOR monitor = ::MonitorFromPoint(pointer, MONITOR_DEFAULTTONEAREST);
   UINT dpi_x = 96, dpi_y = 96;
   if (::GetDpiForMonitor(monitor, MDT_EFFECTIVE_DPI, &dpi_x, &dpi_y) == S_OK) dpi_ = dpi_x;
   MONITORINFO info{};
@@ -89,14 +89,14 @@ void frmMAin::Place() {
   const RECT& work = info.rcWork;
   const int width = Scaled(kWidth);
   const int height = Scaled(kHeight);
-  const int left = std::max<int>(
-      work.left, std::min<int>(CursorPoint.x + Scaled(kPointerGapX), work.right - width));
+  const int left =
+      std::max<int>(work.left, std::min<int>(pointer.x + Scaled(kPointerGapX), work.right - width));
   const int top = std::max<int>(
-      work.top, std::min<int>(CursorPoint.y + Scaled(kPointerGapY), work.bottom - height));
+      work.top, std::min<int>(pointer.y + Scaled(kPointerGapY), work.bottom - height));
   ::SetWindowPos(window_, nullptr, left, top, width, height, SWP_NOACTIVATE | SWP_NOZORDER);
 }
 
-void frmMAin::Form_Paint() {
+void ProgressWindow::OnPaint() {
   PAINTSTRUCT paint;
   const HDC dc = ::BeginPaint(window_, &paint);
   const HBRUSH foreground = ::GetSysColorBrush(COLOR_WINDOWTEXT);
@@ -116,22 +116,23 @@ void frmMAin::Form_Paint() {
 }
 
 // The system asked the window to close: the program ends at once.
-void frmMAin::Form_Unload() {
+void ProgressWindow::OnClose() {
   ::ExitProcess(kExitFileFailed);
 }
 
-LRESULT CALLBACK frmMAin::WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  frmMAin* form = FormOfWindow<frmMAin>(window, message, lparam);
-  if (!form) return ::DefWindowProcW(window, message, wparam, lparam);
+LRESULT CALLBACK ProgressWindow::WindowProc(HWND window, UINT message, WPARAM wparam,
+                                            LPARAM lparam) {
+  ProgressWindow* self = WindowObject<ProgressWindow>(window, message, lparam);
+  if (!self) return ::DefWindowProcW(window, message, wparam, lparam);
   switch (message) {
     case WM_PAINT:
-      form->Form_Paint();
+      self->OnPaint();
       return 0;
     case WM_CLOSE:
-      form->Form_Unload();
+      self->OnClose();
       return 0;
     case WM_DPICHANGED: {
-      form->dpi_ = LOWORD(wparam);
+      self->dpi_ = LOWORD(wparam);
       const auto* suggested = reinterpret_cast<const RECT*>(lparam);
       ::SetWindowPos(window, nullptr, suggested->left, suggested->top,
                      suggested->right - suggested->left, suggested->bottom - suggested->top,

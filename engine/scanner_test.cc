@@ -1,4 +1,4 @@
-#include "engine/mdlMain.h"
+#include "engine/scanner.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,7 @@ void ExpectCompacts(const std::vector<ScanCase>& cases) {
   }
 }
 
-TEST(CompactTest, LineBreaksTabsAndSpaces) {
+TEST(ScannerTest, LineBreaksTabsAndSpaces) {
   ExpectCompacts({
       {"", ""},
       {"Hello␍␊World", "HelloWorld"},
@@ -56,7 +56,7 @@ TEST(CompactTest, LineBreaksTabsAndSpaces) {
   });
 }
 
-TEST(CompactTest, SpaceBetweenTags) {
+TEST(ScannerTest, SpaceBetweenTags) {
   ExpectCompacts({
       {"<td>1</td>·<td>2</td>", "<td>1</td><td>2</td>"},
       {"</b>·<i>", "</b>·<i>"},
@@ -67,7 +67,7 @@ TEST(CompactTest, SpaceBetweenTags) {
   });
 }
 
-TEST(CompactTest, Comments) {
+TEST(ScannerTest, Comments) {
   ExpectCompacts({
       {"a<!--·one·-->·b·<!--·two·-->c", "a·b·c"},
       {"a<!-->b", "ab"},
@@ -85,7 +85,7 @@ TEST(CompactTest, Comments) {
   });
 }
 
-TEST(CompactTest, DeclarationsAreKept) {
+TEST(ScannerTest, DeclarationsAreKept) {
   ExpectCompacts({
       {"<!DOCTYPE·html>␍␊<p>·x·</p>", "<!DOCTYPE·html><p>·x·</p>"},
       {"<!DOCTYPE·html>␍␊<!--·c·-->x", "<!DOCTYPE·html>x"},
@@ -99,7 +99,7 @@ TEST(CompactTest, DeclarationsAreKept) {
   });
 }
 
-TEST(CompactTest, ProtectedBlocks) {
+TEST(ScannerTest, ProtectedBlocks) {
   ExpectCompacts({
       {"<pre>··a␍␊··b··</pre>··c··", "<pre>··a␍␊··b··</pre>·c·"},
       {"<SCRIPT>x··=··1;␍␊</SCRIPT>··y", "<SCRIPT>x··=··1;␍␊</SCRIPT>·y"},
@@ -121,7 +121,7 @@ TEST(CompactTest, ProtectedBlocks) {
   });
 }
 
-TEST(CompactTest, ProtectedBlocksNestBeyond255) {
+TEST(ScannerTest, ProtectedBlocksNestBeyond255) {
   std::string opening, closing;
   for (int i = 0; i < 300; ++i) {
     opening += "<pre>";
@@ -130,7 +130,7 @@ TEST(CompactTest, ProtectedBlocksNestBeyond255) {
   EXPECT_EQ(CompactText(opening + "a  b" + closing + "  c"), opening + "a  b" + closing + " c");
 }
 
-TEST(CompactTest, AttributeQuotes) {
+TEST(ScannerTest, AttributeQuotes) {
   ExpectCompacts({
       {"<td·width=\"100\"·align=\"center\">x</td>·z", "<td·width=100·align=center>x</td>·z"},
       {"<td·width=\"100\"·align=\"center\">x</td>", "<td·width=100·align=\"center\">x</td>"},
@@ -148,7 +148,7 @@ TEST(CompactTest, AttributeQuotes) {
   });
 }
 
-TEST(CompactTest, AttributeQuotesStayWhereABrowserNeedsThem) {
+TEST(ScannerTest, AttributeQuotesStayWhereABrowserNeedsThem) {
   ExpectCompacts({
       // No closing quote.
       {"<a·href=\"x>·z", "<a·href=\"x>·z"},
@@ -178,7 +178,7 @@ TEST(CompactTest, AttributeQuotesStayWhereABrowserNeedsThem) {
   });
 }
 
-TEST(CompactTest, EveryByteValuePassesThrough) {
+TEST(ScannerTest, EveryByteValuePassesThrough) {
   std::string plain;
   for (int c = 0; c < 256; ++c) {
     if (c != '\t' && c != '\r' && c != ' ' && c != '=' && c != '<' && c != '>' && c != '"' &&
@@ -202,7 +202,7 @@ class RecordingProgress final : public ProgressDisplay {
   std::vector<int> blocks;
 };
 
-TEST(ProgressTest, StepsFollowTheProgressValue) {
+TEST(ScannerProgressTest, StepsFollowTheProgressValue) {
   struct Case {
     std::string input;
     std::size_t steps;
@@ -274,7 +274,7 @@ struct LiteralScan {
   std::size_t steps = 0;
 };
 
-TEST(CompactPropertyTest, MatchesTheLiteralScanStepForStep) {
+TEST(ScannerPropertyTest, MatchesTheLiteralScanStepForStep) {
   std::mt19937 random(7);
   const char alphabet[] = "ab  <>=\t\r\n/";
   for (int round = 0; round < 20000; ++round) {
@@ -289,7 +289,7 @@ TEST(CompactPropertyTest, MatchesTheLiteralScanStepForStep) {
 }
 
 // Random pages made of real-looking pieces, protected blocks among them.
-TEST(CompactPropertyTest, NeverGrowsAndKeepsProtectedContents) {
+TEST(ScannerPropertyTest, NeverGrowsAndKeepsProtectedContents) {
   // Pieces that can leave no quoted value or comment open around a block.
   const std::vector<std::string> balanced = {
       "<p>",
@@ -347,7 +347,7 @@ TEST(CompactPropertyTest, NeverGrowsAndKeepsProtectedContents) {
   }
 }
 
-TEST(CompactPropertyTest, ArbitraryBytesNeverCrash) {
+TEST(ScannerPropertyTest, ArbitraryBytesNeverCrash) {
   std::mt19937 random(999);
   const char alphabet[] = "<>!-\"'= \t\r\n/aprestyPRESTY";
   for (int round = 0; round < 5000; ++round) {
@@ -356,12 +356,6 @@ TEST(CompactPropertyTest, ArbitraryBytesNeverCrash) {
     for (int i = 0; i < length; ++i) page += alphabet[random() % (sizeof(alphabet) - 1)];
     EXPECT_LE(CompactText(page).size(), page.size()) << page;
   }
-}
-
-TEST(BackupPathTest, NamePartGetsThePrefix) {
-  EXPECT_EQ(MakeBackupPath("index.htm"), "BackUp - index.htm");
-  EXPECT_EQ(MakeBackupPath("/web/index.htm"), "/web/BackUp - index.htm");
-  EXPECT_EQ(MakeBackupPath("a/b/Мой файл.html"), "a/b/BackUp - Мой файл.html");
 }
 
 }  // namespace

@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "app/command_line.h"
-#include "app/console_progress.h"
-#include "app/real_file_system.h"
+#include "cli/command_line.h"
+#include "cli/console_progress.h"
+#include "platform/posix_file_system.h"
 
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");  // system error texts in the user's language
   const std::vector<std::string> args(argv + 1, argv + argc);
 
-  skarvel::RealFileSystem file_system;
+  skarvel::PosixFileSystem file_system;
   skarvel::ConsoleProgress bar(stderr);
   skarvel::NoProgress quiet;
   skarvel::ProgressDisplay& display =

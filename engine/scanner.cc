@@ -1,16 +1,11 @@
-#include "engine/mdlMain.h"
+#include "engine/scanner.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <new>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
-#include "engine/mdlFunctions.h"
-#include "engine/texts.h"
+#include "engine/quiet_run.h"
 
 #if defined(__GNUC__)
 #define SKARVEL_ALWAYS_INLINE [[gnu::always_inline]] inline
@@ -22,43 +17,7 @@
 
 namespace skarvel {
 
-std::string BackupPath;
-int BlockCount = 0;
-
-void ProgressStep(ProgressDisplay& display) {
-  ++BlockCount;
-  display.DrawBlock(BlockCount);
-  display.PumpEvents();
-}
-
 namespace {
-
-// What the scan does with a byte outside protected blocks. kPlain bytes are
-// touched by no rule but R7, which only looks two places behind a "<".
-enum ByteClass : std::uint8_t {
-  kPlain,
-  kTab,
-  kCr,
-  kSpace,
-  kEquals,
-  kLess,
-  kGreater,
-  kDoubleQuote,
-  kSingleQuote,
-};
-
-constexpr std::array<std::uint8_t, 256> kClass = [] {
-  std::array<std::uint8_t, 256> table{};
-  table['\t'] = kTab;
-  table['\r'] = kCr;
-  table[' '] = kSpace;
-  table['='] = kEquals;
-  table['<'] = kLess;
-  table['>'] = kGreater;
-  table['"'] = kDoubleQuote;
-  table['\''] = kSingleQuote;
-  return table;
-}();
 
 // Bytes that end the search for the closing quote of an attribute value. All
 // but the quote itself make the value keep its quotes: whitespace and ">"
@@ -85,76 +44,6 @@ constexpr bool IsHtmlSpace(std::uint8_t c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
 }
 
-// Whether no rule changes the byte `c` between `before` and `after`: a plain
-// byte, a space or "=" with no space on either side, and, where `tag_ends` is
-// set, a ">" with no space before it (then the tag ends, nothing else).
-constexpr bool IsQuiet(std::uint8_t before, std::uint8_t c, std::uint8_t after, bool tag_ends) {
-  return kClass[c] == kPlain || ((c == ' ' || c == '=') && after != ' ' && before != ' ') ||
-         (c == '>' && tag_ends && before != ' ');
-}
-
-struct QuietRun {
-  std::size_t length;
-  bool ends_tag;  // a ">" is among the bytes
-};
-
-// Copies the run of quiet bytes at `read` to `write`, at most `limit` of them.
-// The caller has found the first byte quiet. The bytes up to `limit` + 1 are read.
-inline QuietRun CopyQuietRun(std::uint8_t* buf, std::size_t read, std::size_t write,
-                             std::size_t limit, bool tag_ends) {
-  const std::uint8_t* from = buf + read;
-  std::uint8_t* to = buf + write;
-  to[0] = from[0];
-  std::size_t n = 1;
-  bool ends_tag = from[0] == '>';
-#ifdef __SSE2__
-  const __m128i tab = _mm_set1_epi8('\t'), cr = _mm_set1_epi8('\r'), space = _mm_set1_epi8(' '),
-                equals = _mm_set1_epi8('='), less = _mm_set1_epi8('<'),
-                greater = _mm_set1_epi8('>'), quote = _mm_set1_epi8('"'),
-                apostrophe = _mm_set1_epi8('\'');
-  const __m128i greater_loud = _mm_set1_epi8(tag_ends ? 0 : -1);
-  // A whole block stored at `to` cannot reach bytes not yet read, since `to`
-  // never runs ahead of `from`; what it writes past the run lies in the gap
-  // between the two and is written over later.
-  const bool gap = read - write >= 16;
-  for (; n + 16 <= limit; n += 16) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + n));
-    const __m128i space_before =
-        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + n - 1)), space);
-    const __m128i space_after =
-        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + n + 1)), space);
-    const __m128i is_greater = _mm_cmpeq_epi8(x, greater);
-    const __m128i loud = _mm_or_si128(
-        _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(x, tab), _mm_cmpeq_epi8(x, cr)),
-            _mm_or_si128(_mm_cmpeq_epi8(x, less),
-                         _mm_and_si128(is_greater, _mm_or_si128(space_before, greater_loud)))),
-        _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(x, quote), _mm_cmpeq_epi8(x, apostrophe)),
-            _mm_and_si128(_mm_or_si128(_mm_cmpeq_epi8(x, space), _mm_cmpeq_epi8(x, equals)),
-                          _mm_or_si128(space_before, space_after))));
-    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(loud));
-    const auto greaters = static_cast<unsigned>(_mm_movemask_epi8(is_greater));
-    if (mask != 0) {
-      const auto quiet = static_cast<std::size_t>(__builtin_ctz(mask));
-      if (gap) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n), x);
-      } else {
-        for (std::size_t i = 0; i < quiet; ++i) to[n + i] = from[n + i];
-      }
-      return {n + quiet, ends_tag || (greaters & (mask - 1) & ~mask) != 0};
-    }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n), x);
-    ends_tag = ends_tag || greaters != 0;
-  }
-#endif
-  for (; n < limit && IsQuiet(from[n - 1], from[n], from[n + 1], tag_ends); ++n) {
-    to[n] = from[n];
-    ends_tag = ends_tag || from[n] == '>';
-  }
-  return {n, ends_tag};
-}
-
 // Bytes scanned between two calls that let the display catch up.
 constexpr std::size_t kPumpInterval = 1 << 16;
 
@@ -167,10 +56,10 @@ class Scanner {
   Scanner(char* text, std::size_t length, ProgressDisplay& display)
       : buf_(reinterpret_cast<std::uint8_t*>(text)),
         total_(length),
-        end_(length - PadTail.size()),
-        read_(PadHead.size()),
-        write_(PadHead.size()),
-        frozen_(PadHead.size()),
+        end_(length - kPadTail.size()),
+        read_(kPadHead.size()),
+        write_(kPadHead.size()),
+        frozen_(kPadHead.size()),
         display_(display) {
     for (std::size_t i = end_; i > read_; --i) {
       if (buf_[i - 1] == ' ') {
@@ -180,8 +69,7 @@ class Scanner {
     }
   }
 
-  // Returns the length of the compacted text, pads included.
-  std::size_t Run() {
+  ScanResult Run() {
     for (;;) {
       if (read_ > checkpoint_) {
         if (read_ >= end_) break;
@@ -193,14 +81,14 @@ class Scanner {
         ApplyRules();
       }
     }
-    std::memcpy(buf_ + write_, PadTail.data(), PadTail.size());
-    return write_ + PadTail.size();
+    std::memcpy(buf_ + write_, kPadTail.data(), kPadTail.size());
+    return {write_ + kPadTail.size(), blocks_};
   }
 
  private:
-  // Removes the characters at ScanPos + p through ScanPos + q. As after any
+  // Removes the characters at pos + p through pos + q. As after any
   // deletion the scan position moves back by one, so the next iteration
-  // examines the character that now follows the one before ScanPos: the same
+  // examines the character that now follows the one before pos: the same
   // character again after a deletion ahead of it, the next one after a
   // deletion behind it.
   void DeleteRange(std::ptrdiff_t p, std::ptrdiff_t q) {
@@ -220,9 +108,9 @@ class Scanner {
 
   void Commit() { buf_[write_++] = buf_[read_++]; }
 
-  // The progress value is floor(11 * ScanPos / L). Rather than divide at every
+  // The progress value is floor(11 * pos / L). Rather than divide at every
   // position, keep the value the next step needs: it is reached when the
-  // deficit next * (L - ScanPos) - (11 - next) * ScanPos falls to 0 or below.
+  // deficit next * (L - pos) - (11 - next) * pos falls to 0 or below.
   // Each byte the scan takes in lowers the deficit by 11 at most, so no step
   // can come before read_ passes the checkpoint. The windowing system's turn
   // comes at a checkpoint too.
@@ -242,14 +130,20 @@ class Scanner {
       const auto scan_pos = static_cast<std::int64_t>(write_ + 1);
       const auto length = static_cast<std::int64_t>(write_ + total_ - read_);
       next_step_ = 11 * scan_pos / length + 1;
-      ProgressStep(display_);
+      ProgressStep();
       deficit = StepDeficit();
     }
     const std::size_t safe = static_cast<std::size_t>((deficit - 1) / 11);
     checkpoint_ = std::min({read_ + safe, pump_at_ - 1, end_ - 1});
   }
 
-  // Whether R7 could remove a space at one of the next two plain bytes.
+  void ProgressStep() {
+    ++blocks_;
+    display_.DrawBlock(blocks_);
+    display_.PumpEvents();
+  }
+
+  // Whether the space between two tags could go at one of the next two plain bytes.
   bool SpaceBetweenTagsAhead() const {
     return (buf_[write_ - 1] == '<' && buf_[write_ - 2] == ' ' && buf_[write_ - 3] == '>') ||
            (buf_[write_ - 2] == '<' && buf_[write_ - 3] == ' ' && buf_[write_ - 4] == '>');
@@ -343,10 +237,10 @@ class Scanner {
       case kTab:
         DeleteTabs();
         return;
-      case kCr:  // R2
+      case kCr:  // a line break outside tags goes
         if (!in_tag_ && buf_[read_ + 1] == '\n') {
           DeleteRange(0, 1);
-          // The indentation of the next line goes under R1 as well.
+          // The indentation of the next line goes with it, as tabs do.
           if (read_ <= checkpoint_ && buf_[read_] == '\t') DeleteTabs();
           return;
         }
@@ -394,7 +288,7 @@ class Scanner {
     ApplySpaceBetweenTags();
   }
 
-  // R1, for a whole run of tabs at once.
+  // Tabs go, a whole run at once.
   void DeleteTabs() {
     std::size_t count = 1;
     while (read_ + count <= checkpoint_ && buf_[read_ + count] == '\t') ++count;
@@ -409,7 +303,7 @@ class Scanner {
     }
   }
 
-  // R3: a space or "=" takes the spaces after it, or else the one before it.
+  // A space or "=" takes the spaces after it, or else the one before it.
   void ApplySpaceRule() {
     if (buf_[read_ + 1] == ' ') {
       DeleteRange(1, 1);
@@ -420,10 +314,10 @@ class Scanner {
     }
   }
 
-  // Whether the character before ScanPos is a space that a rule may remove.
+  // Whether the character before pos is a space that a rule may remove.
   bool SpaceBeforeGoes() const { return buf_[write_ - 1] == ' ' && write_ - 1 >= frozen_; }
 
-  // R4 and R5.
+  // A comment goes whole; a tag opens.
   void ApplyTagOpening() {
     if (!InValue() && buf_[read_ + 1] == '!' && buf_[read_ + 2] == '-' && buf_[read_ + 3] == '-') {
       const std::size_t last = CommentEnd();
@@ -460,7 +354,7 @@ class Scanner {
     return 0;
   }
 
-  // R6.
+  // A tag ends.
   void ApplyTagEnd() {
     in_tag_ = false;
     in_declaration_ = false;
@@ -471,7 +365,7 @@ class Scanner {
     }
   }
 
-  // R7: the space in "> <" goes once the character after the "<" is passed.
+  // The space in "> <" goes once the character after the "<" is passed.
   void ApplySpaceBetweenTags() {
     if (write_ >= frozen_ + 3 && buf_[write_ - 2] == '<' && buf_[write_ - 3] == ' ' &&
         buf_[write_ - 4] == '>') {
@@ -489,7 +383,7 @@ class Scanner {
     return (at > frozen_ && buf_[at - 1] == '=') ? at - 1 : 0;
   }
 
-  // R8: a double quote inside a tag.
+  // A double quote inside a tag.
   SKARVEL_NOINLINE void ApplyQuoteRules() {
     if (!in_quote_ && EqualsBefore() == 0) {
       Commit();  // opens no value: plain text
@@ -570,107 +464,27 @@ class Scanner {
   std::int64_t next_step_ = 1;
   std::size_t checkpoint_ = 0;
   std::size_t pump_at_ = 0;
+  int blocks_ = 0;
   ProgressDisplay& display_;
 };
-
-// Hides the progress display when a run ends, however it ends.
-class ShownProgress {
- public:
-  explicit ShownProgress(ProgressDisplay& display) : display_(display) { display_.Show(); }
-  ~ShownProgress() { display_.Hide(); }
-  ShownProgress(const ShownProgress&) = delete;
-  ShownProgress& operator=(const ShownProgress&) = delete;
-
- private:
-  ProgressDisplay& display_;
-};
-
-#ifdef _WIN32
-constexpr std::string_view kPathSeparators[] = {"\\", "/"};
-#else
-constexpr std::string_view kPathSeparators[] = {"/"};
-#endif
 
 }  // namespace
 
-std::size_t Compact(char* WorkText, std::size_t length, ProgressDisplay& display) {
-  BlockCount = 0;
-  return Scanner(WorkText, length, display).Run();
-}
-
-void Compact(std::string& WorkText, ProgressDisplay& display) {
-  WorkText.resize(Compact(WorkText.data(), WorkText.size(), display));
+ScanResult Compact(char* text, std::size_t length, ProgressDisplay& display) {
+  return Scanner(text, length, display).Run();
 }
 
 std::string CompactText(std::string_view content, ProgressDisplay& display) {
   std::string text;
-  text.reserve(PadHead.size() + content.size() + PadTail.size());
-  text.append(PadHead).append(content).append(PadTail);
-  Compact(text, display);
-  return text.substr(PadHead.size(), text.size() - PadHead.size() - PadTail.size());
+  text.reserve(kPadHead.size() + content.size() + kPadTail.size());
+  text.append(kPadHead).append(content).append(kPadTail);
+  const ScanResult result = Compact(text.data(), text.size(), display);
+  return text.substr(kPadHead.size(), result.length - kPadHead.size() - kPadTail.size());
 }
 
 std::string CompactText(std::string_view content) {
   NoProgress none;
   return CompactText(content, none);
-}
-
-std::string MakeBackupPath(const std::string& path) {
-  std::int64_t name_start = 0;
-  for (std::string_view separator : kPathSeparators) {
-    name_start = std::max(name_start, ReverseFind(path, separator, -1.0f));
-  }
-  const auto folder_length = static_cast<std::size_t>(name_start);
-  return path.substr(0, folder_length) + std::string(BackupPrefix) + path.substr(folder_length);
-}
-
-bool OptimizeFile(const std::string& path, FileSystem& file_system, ProgressDisplay& display,
-                  std::string* error) {
-  ShownProgress shown(display);
-  try {
-    WorkBuffer WorkText;
-    std::string reason;
-    switch (file_system.ReadFile(path, WorkText, PadHead.size(), PadTail.size(), &reason)) {
-      case ReadStatus::kOk:
-        break;
-      case ReadStatus::kNotFound:
-        *error = texts::FileNotFound(path);
-        return false;
-      case ReadStatus::kIsFolder:
-        *error = texts::IsFolder(path);
-        return false;
-      case ReadStatus::kFailed:
-        *error = texts::CannotRead(path, reason);
-        return false;
-    }
-    char* const text = WorkText.data.get();
-    std::memcpy(text, PadHead.data(), PadHead.size());
-    std::memcpy(text + WorkText.size - PadTail.size(), PadTail.data(), PadTail.size());
-    const std::size_t length = Compact(text, WorkText.size, display);
-
-    BackupPath = MakeBackupPath(path);
-    const std::string_view compacted(text + PadHead.size(),
-                                     length - PadHead.size() - PadTail.size());
-    std::string temp_path;
-    if (!file_system.WriteTempBeside(path, compacted, &temp_path, &reason)) {
-      *error = texts::CannotWrite(path, reason);
-      return false;
-    }
-    if (!file_system.MakeBackup(path, BackupPath, &reason)) {
-      file_system.RemoveFile(temp_path);
-      *error = texts::CannotBackUp(BackupPath, reason);
-      return false;
-    }
-    if (!file_system.ReplaceFile(temp_path, path, &reason)) {
-      file_system.RemoveFile(temp_path);
-      *error = texts::CannotReplace(path, reason);
-      return false;
-    }
-    return true;
-  } catch (const std::bad_alloc&) {
-    *error = texts::OutOfMemory(path);
-    return false;
-  }
 }
 
 }  // namespace skarvel

@@ -42,7 +42,7 @@ bool RunCommand(const std::string& command) {
   return std::system(command.c_str()) == 0;
 }
 
-class CliTest : public testing::Test {
+class CommandLineProgramTest : public testing::Test {
  protected:
   void SetUp() override {
     char pattern[] = "/tmp/skarvel-cli-XXXXXX";
@@ -87,7 +87,7 @@ const std::string kPage =
     "<html>\r\n<body>\t<p class=\"x\">Hello,   world</p>\r\n</body>\r\n</html>";
 const std::string kCompacted = "<html><body><p class=x>Hello, world</p></body></html>";
 
-TEST_F(CliTest, CompactsInPlaceAndKeepsABackup) {
+TEST_F(CommandLineProgramTest, CompactsInPlaceAndKeepsABackup) {
   WriteAll(dir_ / "page.html", kPage);
   const Result result = Run({"page.html"});
   EXPECT_EQ(result.status, 0);
@@ -103,7 +103,7 @@ TEST_F(CliTest, CompactsInPlaceAndKeepsABackup) {
   EXPECT_EQ(ReadAll(dir_ / "BackUp - page.html"), kCompacted);
 }
 
-TEST_F(CliTest, PathsAreTakenWhole) {
+TEST_F(CommandLineProgramTest, PathsAreTakenWhole) {
   fs::create_directories(dir_ / "мои страницы");
   WriteAll(dir_ / "мои страницы" / "Главная страница.htm", kPage);
   WriteAll(dir_ / "-dash.htm", kPage);
@@ -126,7 +126,7 @@ TEST_F(CliTest, PathsAreTakenWhole) {
   EXPECT_EQ(Listing(dir_).size(), 5u);  // folder, two files, two backups
 }
 
-TEST_F(CliTest, FailuresAreReportedAndTheOtherFilesStillDone) {
+TEST_F(CommandLineProgramTest, FailuresAreReportedAndTheOtherFilesStillDone) {
   fs::create_directories(dir_ / "folder");
   WriteAll(dir_ / "a.htm", kPage);
   WriteAll(dir_ / "b.htm", kPage);
@@ -142,7 +142,7 @@ TEST_F(CliTest, FailuresAreReportedAndTheOtherFilesStillDone) {
   EXPECT_TRUE(fs::is_empty(dir_ / "folder"));
 }
 
-TEST_F(CliTest, UnwritableFolderLeavesEverythingAsItWas) {
+TEST_F(CommandLineProgramTest, UnwritableFolderLeavesEverythingAsItWas) {
   WriteAll(dir_ / "page.htm", kPage);
   if (!RunCommand("chattr +i '" + dir_.string() + "' 2>/dev/null")) {
     GTEST_SKIP() << "chattr +i does not work here";
@@ -157,7 +157,7 @@ TEST_F(CliTest, UnwritableFolderLeavesEverythingAsItWas) {
   EXPECT_EQ(Listing(dir_), std::set<std::string>{"page.htm"});
 }
 
-TEST_F(CliTest, UnwritableFileIsRefused) {
+TEST_F(CommandLineProgramTest, UnwritableFileIsRefused) {
   WriteAll(dir_ / "page.htm", kPage);
   if (!RunCommand("chattr +i '" + (dir_ / "page.htm").string() + "' 2>/dev/null")) {
     GTEST_SKIP() << "chattr +i does not work here";
@@ -171,7 +171,7 @@ TEST_F(CliTest, UnwritableFileIsRefused) {
   EXPECT_EQ(Listing(dir_), std::set<std::string>{"page.htm"});
 }
 
-TEST_F(CliTest, KeepsPermissionBits) {
+TEST_F(CommandLineProgramTest, KeepsPermissionBits) {
   WriteAll(dir_ / "page.htm", kPage);
   fs::permissions(dir_ / "page.htm", fs::perms(0640));
   EXPECT_EQ(Run({"page.htm"}).status, 0);
@@ -179,7 +179,7 @@ TEST_F(CliTest, KeepsPermissionBits) {
   EXPECT_EQ(fs::status(dir_ / "BackUp - page.htm").permissions(), fs::perms(0640));
 }
 
-TEST_F(CliTest, OptionsAndUsageErrors) {
+TEST_F(CommandLineProgramTest, OptionsAndUsageErrors) {
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -205,7 +205,7 @@ TEST_F(CliTest, OptionsAndUsageErrors) {
   EXPECT_TRUE(fs::is_empty(dir_));
 }
 
-TEST_F(CliTest, EveryByteSurvives) {
+TEST_F(CommandLineProgramTest, EveryByteSurvives) {
   std::string bytes;
   for (int round = 0; round < 3; ++round) {
     for (int c = 0; c < 256; ++c) {

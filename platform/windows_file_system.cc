@@ -1,10 +1,10 @@
 #include <windows.h>
 
 #include <random>
+#include <string>
 
-#include "app/real_file_system.h"
-#include "app/wide_win.h"
-#include "engine/texts.h"
+#include "platform/wide.h"
+#include "platform/windows_file_system.h"
 
 namespace skarvel {
 namespace {
@@ -21,7 +21,7 @@ std::string SystemError(DWORD error) {
                               message.back() == L' ' || message.back() == L'.')) {
     message.pop_back();
   }
-  if (message.empty()) return texts::SystemErrorNumber(error);
+  if (message.empty()) return std::to_string(error);
   return Utf8FromWide(message);
 }
 
@@ -85,28 +85,25 @@ bool IsMissing(DWORD error) {
 
 }  // namespace
 
-ReadStatus RealFileSystem::ReadFile(const std::string& path, WorkBuffer& buffer, std::size_t head,
-                                    std::size_t tail, std::string* reason) {
+Status WindowsFileSystem::ReadFile(const std::string& path, WorkBuffer& buffer, std::size_t head,
+                                   std::size_t tail) {
   const std::wstring name = ExtendedPath(path);
   WIN32_FILE_ATTRIBUTE_DATA attributes{};
   if (!::GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &attributes)) {
     const DWORD error = ::GetLastError();
-    if (IsMissing(error)) return ReadStatus::kNotFound;
-    *reason = SystemError(error);
-    return ReadStatus::kFailed;
+    if (IsMissing(error)) return {Failure::kNotFound, path};
+    return {Failure::kCannotRead, path, SystemError(error)};
   }
-  if (attributes.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return ReadStatus::kIsFolder;
+  if (attributes.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return {Failure::kIsFolder, path};
   if (attributes.dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
-    *reason = SystemError(ERROR_ACCESS_DENIED);
-    return ReadStatus::kFailed;
+    return {Failure::kCannotRead, path, SystemError(ERROR_ACCESS_DENIED)};
   }
   // Opened for writing too: a file that cannot be written cannot be compacted.
   Handle file(::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                             OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   LARGE_INTEGER size{};
   if (!file.valid() || !::GetFileSizeEx(file.get(), &size)) {
-    *reason = LastError();
-    return ReadStatus::kFailed;
+    return {Failure::kCannotRead, path, LastError()};
   }
   const auto length = static_cast<std::size_t>(size.QuadPart);
   buffer.data = std::make_unique_for_overwrite<char[]>(head + length + tail);
@@ -115,18 +112,17 @@ ReadStatus RealFileSystem::ReadFile(const std::string& path, WorkBuffer& buffer,
     DWORD got = 0;
     const auto chunk = static_cast<DWORD>(std::min<std::size_t>(length - done, kChunk));
     if (!::ReadFile(file.get(), buffer.data.get() + head + done, chunk, &got, nullptr)) {
-      *reason = LastError();
-      return ReadStatus::kFailed;
+      return {Failure::kCannotRead, path, LastError()};
     }
     if (got == 0) break;
     done += got;
   }
   buffer.size = head + done + tail;
-  return ReadStatus::kOk;
+  return {};
 }
 
-bool RealFileSystem::WriteTempBeside(const std::string& path, std::string_view data,
-                                     std::string* temp_path, std::string* reason) {
+Status WindowsFileSystem::WriteTempBeside(const std::string& path, std::string_view data,
+                                          std::string* temp_path) {
   const std::wstring name = ExtendedPath(path);
   const DWORD attributes = ::GetFileAttributesW(name.c_str());
   std::wstring temp;
@@ -138,10 +134,8 @@ bool RealFileSystem::WriteTempBeside(const std::string& path, std::string_view d
     if (created == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) break;
   }
   Handle file(created);
-  if (!file.valid()) {
-    *reason = LastError();
-    return false;
-  }
+  if (!file.valid()) return {Failure::kCannotWrite, path, LastError()};
+  std::string reason;
   bool written = true;
   for (std::size_t done = 0; written && done < data.size();) {
     DWORD put = 0;
@@ -149,54 +143,50 @@ bool RealFileSystem::WriteTempBeside(const std::string& path, std::string_view d
     written = ::WriteFile(file.get(), data.data() + done, chunk, &put, nullptr) != 0;
     done += put;
   }
-  if (!written) *reason = LastError();
+  if (!written) reason = LastError();
   if (!file.Close() && written) {
-    *reason = LastError();
+    reason = LastError();
     written = false;
   }
   if (!written) {
     ::DeleteFileW(temp.c_str());
-    return false;
+    return {Failure::kCannotWrite, path, reason};
   }
   // The new file keeps the original's attributes (hidden, archive and so on).
   if (attributes != INVALID_FILE_ATTRIBUTES) {
     ::SetFileAttributesW(temp.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
   }
   *temp_path = Utf8FromWide(temp);
-  return true;
+  return {};
 }
 
-bool RealFileSystem::MakeBackup(const std::string& from, const std::string& to,
-                                std::string* reason) {
+Status WindowsFileSystem::MakeBackup(const std::string& from, const std::string& to) {
   const std::wstring source = ExtendedPath(from);
   const std::wstring target = ExtendedPath(to);
   const std::wstring temp = TempNameBeside(target);
   // Another name for the untouched file where the file system has them, a copy elsewhere.
   if (!::CreateHardLinkW(temp.c_str(), source.c_str(), nullptr) &&
       !::CopyFileW(source.c_str(), temp.c_str(), TRUE)) {
-    *reason = LastError();
-    return false;
+    return {Failure::kCannotBackUp, to, LastError()};
   }
   if (!::MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    *reason = LastError();
+    const std::string reason = LastError();
     ::DeleteFileW(temp.c_str());
-    return false;
+    return {Failure::kCannotBackUp, to, reason};
   }
-  return true;
+  return {};
 }
 
-bool RealFileSystem::ReplaceFile(const std::string& from, const std::string& to,
-                                 std::string* reason) {
+Status WindowsFileSystem::ReplaceFile(const std::string& from, const std::string& to) {
   // The file keeps its name as stored, whatever letter case or short name it was given by.
   const std::wstring target = ExtendedPath(StoredPath(to));
   if (!::MoveFileExW(WideFromUtf8(from).c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    *reason = LastError();
-    return false;
+    return {Failure::kCannotReplace, to, LastError()};
   }
-  return true;
+  return {};
 }
 
-void RealFileSystem::RemoveFile(const std::string& path) {
+void WindowsFileSystem::RemoveFile(const std::string& path) {
   ::DeleteFileW(WideFromUtf8(path).c_str());
 }
 

@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/real_file_system.h"
-#include "engine/texts.h"
+#include "platform/posix_file_system.h"
 
 namespace skarvel {
 namespace {
@@ -121,24 +120,19 @@ class TempFile {
 
 }  // namespace
 
-ReadStatus RealFileSystem::ReadFile(const std::string& path, WorkBuffer& buffer, std::size_t head,
-                                    std::size_t tail, std::string* reason) {
+Status PosixFileSystem::ReadFile(const std::string& path, WorkBuffer& buffer, std::size_t head,
+                                 std::size_t tail) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return ReadStatus::kNotFound;
-    *reason = SystemError(errno);
-    return ReadStatus::kFailed;
+    if (errno == ENOENT || errno == ENOTDIR) return {Failure::kNotFound, path};
+    return {Failure::kCannotRead, path, SystemError(errno)};
   }
-  if (S_ISDIR(info.st_mode)) return ReadStatus::kIsFolder;
-  if (!S_ISREG(info.st_mode)) {
-    *reason = texts::NotRegularFile();
-    return ReadStatus::kFailed;
-  }
+  if (S_ISDIR(info.st_mode)) return {Failure::kIsFolder, path};
+  if (!S_ISREG(info.st_mode)) return {Failure::kNotRegularFile, path};
   // Opened for writing too: a file that cannot be written cannot be compacted.
   UniqueFd fd(::open(path.c_str(), O_RDWR | O_CLOEXEC));
   if (!fd.valid() || ::fstat(fd.get(), &info) != 0) {
-    *reason = SystemError(errno);
-    return ReadStatus::kFailed;
+    return {Failure::kCannotRead, path, SystemError(errno)};
   }
   const auto size = static_cast<std::size_t>(info.st_size);
   buffer.data = std::make_unique_for_overwrite<char[]>(head + size + tail);
@@ -148,32 +142,29 @@ ReadStatus RealFileSystem::ReadFile(const std::string& path, WorkBuffer& buffer,
     if (got == 0) break;
     if (got < 0) {
       if (errno == EINTR) continue;
-      *reason = SystemError(errno);
-      return ReadStatus::kFailed;
+      return {Failure::kCannotRead, path, SystemError(errno)};
     }
     done += static_cast<std::size_t>(got);
   }
   buffer.size = head + done + tail;
-  return ReadStatus::kOk;
+  return {};
 }
 
-bool RealFileSystem::WriteTempBeside(const std::string& path, std::string_view data,
-                                     std::string* temp_path, std::string* reason) {
+Status PosixFileSystem::WriteTempBeside(const std::string& path, std::string_view data,
+                                        std::string* temp_path) {
+  std::string reason;
   struct stat original {};
-  if (::stat(path.c_str(), &original) != 0) {
-    *reason = SystemError(errno);
-    return false;
-  }
+  if (::stat(path.c_str(), &original) != 0)
+    return {Failure::kCannotWrite, path, SystemError(errno)};
   TempFile temp(path);
-  if (!temp.valid()) {
-    *reason = SystemError(errno);
-    return false;
-  }
+  if (!temp.valid()) return {Failure::kCannotWrite, path, SystemError(errno)};
   temp.TakeModeOf(original);
-  if (!WriteAll(temp.fd(), data.data(), data.size(), reason) || !temp.Close(reason)) return false;
+  if (!WriteAll(temp.fd(), data.data(), data.size(), &reason) || !temp.Close(&reason)) {
+    return {Failure::kCannotWrite, path, reason};
+  }
   temp.Keep();
   *temp_path = temp.path();
-  return true;
+  return {};
 }
 
 namespace {
@@ -224,27 +215,25 @@ bool LinkFile(const std::string& from, const std::string& to) {
 
 }  // namespace
 
-bool RealFileSystem::MakeBackup(const std::string& from, const std::string& to,
-                                std::string* reason) {
-  if (LinkFile(from, to)) return true;
+Status PosixFileSystem::MakeBackup(const std::string& from, const std::string& to) {
+  if (LinkFile(from, to)) return {};
   if (errno != EPERM && errno != EXDEV && errno != EMLINK && errno != ENOTSUP && errno != ENOSYS &&
       errno != EOPNOTSUPP) {
-    *reason = SystemError(errno);
-    return false;
+    return {Failure::kCannotBackUp, to, SystemError(errno)};
   }
-  return CopyFile(from, to, reason);
+  std::string reason;
+  if (!CopyFile(from, to, &reason)) return {Failure::kCannotBackUp, to, reason};
+  return {};
 }
 
-bool RealFileSystem::ReplaceFile(const std::string& from, const std::string& to,
-                                 std::string* reason) {
+Status PosixFileSystem::ReplaceFile(const std::string& from, const std::string& to) {
   if (::rename(from.c_str(), to.c_str()) != 0) {
-    *reason = SystemError(errno);
-    return false;
+    return {Failure::kCannotReplace, to, SystemError(errno)};
   }
-  return true;
+  return {};
 }
 
-void RealFileSystem::RemoveFile(const std::string& path) {
+void PosixFileSystem::RemoveFile(const std::string& path) {
   ::unlink(path.c_str());
 }
 

@@ -1,13 +1,16 @@
-// Every text the user can see, in one place.
+// Every text the user can see, in one place: the command line's and the windows'.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "engine/status.h"
+#include "version.h"
+
 namespace skarvel::texts {
 
-inline constexpr std::string_view kAppTitle = "Skarvel 1.1";
-inline constexpr std::string_view kVersion = "skarvel 1.1";
+inline constexpr std::string_view kAppTitle = "Skarvel " SKARVEL_VERSION;
+inline constexpr std::string_view kVersion = "skarvel " SKARVEL_VERSION;
 inline constexpr std::string_view kProgramName = "skarvel";
 
 inline constexpr std::string_view kUsage =
@@ -23,7 +26,7 @@ inline constexpr std::string_view kUsage =
     "2, если командная строка неверна.\n";
 
 // The main window and its messages.
-inline constexpr std::string_view kMainCaption = "Skarvel v1.1";
+inline constexpr std::string_view kMainCaption = "Skarvel v" SKARVEL_VERSION;
 inline constexpr std::string_view kPathLabel = "Введите путь к файлу для оптимизации:";
 inline constexpr std::string_view kBrowse = "Обзор";
 inline constexpr std::string_view kOptimize = "Оптимизировать";
@@ -43,13 +46,8 @@ inline constexpr std::string_view kSeeHelp = "Подробнее: skarvel --help
 
 std::string UnknownOption(std::string_view option);
 std::string FileNotFound(std::string_view path);
-std::string IsFolder(std::string_view path);
-std::string NotRegularFile();
-std::string CannotRead(std::string_view path, std::string_view reason);
-std::string OutOfMemory(std::string_view path);
-std::string CannotWrite(std::string_view path, std::string_view reason);
-std::string CannotBackUp(std::string_view backup_path, std::string_view reason);
-std::string CannotReplace(std::string_view path, std::string_view reason);
-std::string SystemErrorNumber(unsigned long code);
+
+// What went wrong, in a sentence that names the file.
+std::string FailureMessage(const Status& status);
 
 }  // namespace skarvel::texts

@@ -8,13 +8,13 @@
 namespace skarvel {
 
 struct OpenDialogRequest {
-  std::wstring InitialDir;  // folder the dialog opens in
-  HWND OwnerWindow = nullptr;
-  std::wstring DialogTitle;
-  std::wstring Filter;  // description and pattern pairs, each but the last ended by a NUL
-  bool MultiSelect = false;
-  bool FileMustExist = false;
-  bool PathMustExist = false;
+  std::wstring initial_folder;  // folder the dialog opens in
+  HWND owner = nullptr;
+  std::wstring title;
+  std::wstring filter;  // description and pattern pairs, each but the last ended by a NUL
+  bool multi_select = false;
+  bool file_must_exist = false;
+  bool path_must_exist = false;
 };
 
 // Shows the dialog and returns the chosen path, or an empty string when the

@@ -1,0 +1,74 @@
+#include "engine/compact_file.h"
+
+#include <cstring>
+#include <new>
+
+#include "engine/scanner.h"
+
+namespace skarvel {
+namespace {
+
+// Hides the progress display when a run ends, however it ends.
+class ShownProgress {
+ public:
+  explicit ShownProgress(ProgressDisplay& display) : display_(display) { display_.Show(); }
+  ~ShownProgress() { display_.Hide(); }
+  ShownProgress(const ShownProgress&) = delete;
+  ShownProgress& operator=(const ShownProgress&) = delete;
+
+ private:
+  ProgressDisplay& display_;
+};
+
+}  // namespace
+
+std::string MakeBackupPath(std::string_view path, std::string_view separators) {
+  const std::size_t last = path.find_last_of(separators);
+  const std::size_t name_start = last == std::string_view::npos ? 0 : last + 1;
+  std::string backup(path.substr(0, name_start));
+  backup += kBackupPrefix;
+  backup += path.substr(name_start);
+  return backup;
+}
+
+Status CompactFile(const std::string& path, FileSystem& file_system, ProgressDisplay& display,
+                   CompactReport* report) {
+  ShownProgress shown(display);
+  try {
+    WorkBuffer work;
+    if (Status read = file_system.ReadFile(path, work, kPadHead.size(), kPadTail.size());
+        !read.ok()) {
+      return read;
+    }
+    char* const text = work.data.get();
+    std::memcpy(text, kPadHead.data(), kPadHead.size());
+    std::memcpy(text + work.size - kPadTail.size(), kPadTail.data(), kPadTail.size());
+    const ScanResult scan = Compact(text, work.size, display);
+
+    const std::string backup_path = MakeBackupPath(path, file_system.PathSeparators());
+    const std::string_view compacted(text + kPadHead.size(),
+                                     scan.length - kPadHead.size() - kPadTail.size());
+    std::string temp_path;
+    if (Status written = file_system.WriteTempBeside(path, compacted, &temp_path); !written.ok()) {
+      return written;
+    }
+    if (Status backed_up = file_system.MakeBackup(path, backup_path); !backed_up.ok()) {
+      file_system.RemoveFile(temp_path);
+      return backed_up;
+    }
+    if (Status replaced = file_system.ReplaceFile(temp_path, path); !replaced.ok()) {
+      file_system.RemoveFile(temp_path);
+      return replaced;
+    }
+    if (report) {
+      report->backup_path = backup_path;
+      report->size_before = work.size - kPadHead.size() - kPadTail.size();
+      report->size_after = compacted.size();
+    }
+    return {};
+  } catch (const std::bad_alloc&) {
+    return {Failure::kOutOfMemory, path};
+  }
+}
+
+}  // namespace skarvel

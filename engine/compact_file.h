@@ -1,0 +1,33 @@
+// One run over one file: read it, compact it, write the result beside it,
+// keep the untouched file as its backup, and put the result in its place.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/file_system.h"
+#include "engine/progress.h"
+#include "engine/status.h"
+
+namespace skarvel {
+
+inline constexpr std::string_view kBackupPrefix = "BackUp - ";
+
+// The folder part of `path`, then kBackupPrefix, then the name part. The
+// name part begins after the last of `separators`.
+std::string MakeBackupPath(std::string_view path, std::string_view separators);
+
+// What a good run did.
+struct CompactReport {
+  std::string backup_path;
+  std::uint64_t size_before = 0;
+  std::uint64_t size_after = 0;
+};
+
+// Compacts the file at `path` in place and keeps the untouched file as its
+// backup. On failure the file is left as it was and nothing new stays behind.
+Status CompactFile(const std::string& path, FileSystem& file_system, ProgressDisplay& display,
+                   CompactReport* report = nullptr);
+
+}  // namespace skarvel

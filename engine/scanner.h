@@ -1,0 +1,30 @@
+// The scan at the heart of the engine: one pass over a page that compacts it in place.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "engine/progress.h"
+
+namespace skarvel {
+
+// The scan works on the page between these two pads, so that every
+// look-back and look-ahead of the rules stays inside the text.
+inline constexpr std::string_view kPadHead = "1234";
+inline constexpr std::string_view kPadTail = "4321";
+
+struct ScanResult {
+  std::size_t length;  // of the compacted text, pads included
+  int blocks;          // progress blocks drawn
+};
+
+// Compacts the `length` bytes at `text` in place: kPadHead, the page and
+// kPadTail. Afterwards they begin with kPadHead, the compacted page and kPadTail.
+ScanResult Compact(char* text, std::size_t length, ProgressDisplay& display);
+
+// Compacts `content` and returns the result, pads taken off.
+std::string CompactText(std::string_view content, ProgressDisplay& display);
+std::string CompactText(std::string_view content);
+
+}  // namespace skarvel

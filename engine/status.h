@@ -1,0 +1,41 @@
+// The outcome of a file operation: success, or what failed, on which path,
+// and the system's own reason. Worded for the user only at the edges.
+#pragma once
+
+#include <string>
+#include <utility>
+
+namespace skarvel {
+
+enum class Failure {
+  kNone,
+  kNotFound,
+  kIsFolder,
+  kNotRegularFile,
+  kCannotRead,
+  kCannotWrite,
+  kCannotBackUp,
+  kCannotReplace,
+  kOutOfMemory,
+};
+
+class Status {
+ public:
+  Status() = default;
+  Status(Failure failure, std::string path, std::string reason = {})
+      : failure_(failure), path_(std::move(path)), reason_(std::move(reason)) {}
+
+  bool ok() const { return failure_ == Failure::kNone; }
+  Failure failure() const { return failure_; }
+  // The path the failure concerns: the file, or its backup for kCannotBackUp.
+  const std::string& path() const { return path_; }
+  // The system's text for the error, in the user's language; may be empty.
+  const std::string& reason() const { return reason_; }
+
+ private:
+  Failure failure_ = Failure::kNone;
+  std::string path_;
+  std::string reason_;
+};
+
+}  // namespace skarvel

@@ -1,0 +1,27 @@
+// Files on Windows, through the wide API and extended-length paths.
+#pragma once
+
+#include "engine/file_system.h"
+
+namespace skarvel {
+
+class WindowsFileSystem final : public FileSystem {
+ public:
+  std::string_view PathSeparators() const override { return "\\/"; }
+  Status ReadFile(const std::string& path, WorkBuffer& buffer, std::size_t head,
+                  std::size_t tail) override;
+  Status WriteTempBeside(const std::string& path, std::string_view data,
+                         std::string* temp_path) override;
+  Status MakeBackup(const std::string& from, const std::string& to) override;
+  Status ReplaceFile(const std::string& from, const std::string& to) override;
+  void RemoveFile(const std::string& path) override;
+};
+
+// Whether `path` names a file that exists and is no folder. Wildcards name no file.
+bool IsExistingFile(const std::string& path);
+
+// `path` with the file's name as the file system stores it, where the path
+// gave it in other letter case or by its short name.
+std::string StoredPath(const std::string& path);
+
+}  // namespace skarvel

@@ -1,0 +1,106 @@
+// The Windows program: command-line mode when it is given arguments, the
+// main window otherwise.
+#include <windows.h>
+// After windows.h, which they need.
+#include <shellapi.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/command_line.h"
+#include "cli/texts.h"
+#include "platform/wide.h"
+#include "platform/windows_file_system.h"
+#include "ui/main_window.h"
+#include "ui/progress_window.h"
+
+namespace skarvel {
+namespace {
+
+std::vector<std::string> CommandLineArguments() {
+  int count = 0;
+  wchar_t** argv = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  std::vector<std::string> args;
+  for (int i = 1; i < count; ++i) args.push_back(Utf8FromWide(argv[i]));
+  ::LocalFree(argv);
+  return args;
+}
+
+// Where command-line mode's texts go: the console the program was started
+// from, or the handle the caller gave it; message boxes when there is neither.
+class CommandLineTexts {
+ public:
+  CommandLineTexts() : attached_(::AttachConsole(ATTACH_PARENT_PROCESS) != 0) {}
+
+  ~CommandLineTexts() {
+    if (!errors_.empty()) Box(errors_, MB_ICONERROR);
+    if (!prints_.empty()) Box(prints_, MB_ICONINFORMATION);
+  }
+
+  void Print(std::string_view text) {
+    if (!Write(STD_OUTPUT_HANDLE, std::string(text))) prints_ += text;
+  }
+
+  void Error(std::string_view line) {
+    if (Write(STD_ERROR_HANDLE, std::string(line) + "\r\n")) return;
+    // A box has the program's name in its caption already.
+    const std::string prefix = std::string(texts::kProgramName) + ": ";
+    if (line.substr(0, prefix.size()) == prefix) line.remove_prefix(prefix.size());
+    if (!errors_.empty()) errors_ += "\n";
+    errors_ += line;
+  }
+
+ private:
+  bool Write(DWORD which, const std::string& text) {
+    HANDLE handle = ::GetStdHandle(which);
+    DWORD mode = 0;
+    if (handle != nullptr && handle != INVALID_HANDLE_VALUE && !::GetConsoleMode(handle, &mode) &&
+        ::GetFileType(handle) != FILE_TYPE_UNKNOWN) {
+      DWORD written = 0;
+      return ::WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    }
+    if (!attached_) return false;
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE || !::GetConsoleMode(handle, &mode)) {
+      if (console_ == INVALID_HANDLE_VALUE) {
+        console_ = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_WRITE,
+                                 nullptr, OPEN_EXISTING, 0, nullptr);
+      }
+      handle = console_;
+    }
+    const std::wstring wide = WideFromUtf8(text);
+    DWORD written = 0;
+    return ::WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+  }
+
+  static void Box(const std::string& text, UINT icon) {
+    ::MessageBoxW(nullptr, WideFromUtf8(text).c_str(), WideFromUtf8(texts::kAppTitle).c_str(),
+                  MB_OK | icon | MB_SETFOREGROUND);
+  }
+
+  bool attached_;
+  HANDLE console_ = INVALID_HANDLE_VALUE;
+  std::string errors_;
+  std::string prints_;
+};
+
+int RunCommandLineMode(HINSTANCE instance, const std::vector<std::string>& args) {
+  WindowsFileSystem file_system;
+  ProgressWindow progress(instance);
+  CommandLineTexts texts;
+  const CommandLineOutput output{
+      [&](std::string_view text) { texts.Print(text); },
+      [&](std::string_view line) { texts.Error(line); },
+  };
+  return RunCommandLine(args, file_system, progress, output);
+}
+
+}  // namespace
+}  // namespace skarvel
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+  const std::vector<std::string> args = skarvel::CommandLineArguments();
+  if (!args.empty()) return skarvel::RunCommandLineMode(instance, args);
+  skarvel::MainWindow window(instance);
+  return window.Run();
+}
