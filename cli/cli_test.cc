@@ -209,7 +209,8 @@ TEST_F(CommandLineProgramTest, EveryByteSurvives) {
   std::string bytes;
   for (int round = 0; round < 3; ++round) {
     for (int c = 0; c < 256; ++c) {
-      if (c != '\t' && c != '\r' && c != ' ' && c != '"' && c != '<' && c != '>' && c != '=') {
+      // Whitespace is compacted and "<" may open markup; every other byte is text.
+      if (c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != ' ' && c != '<') {
         bytes += static_cast<char>(c);
       }
     }

@@ -2,55 +2,100 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
-#include <new>
 
-#include "engine/quiet_run.h"
-
-#if defined(__GNUC__)
-#define SKARVEL_ALWAYS_INLINE [[gnu::always_inline]] inline
-#define SKARVEL_NOINLINE [[gnu::noinline]]
-#else
-#define SKARVEL_ALWAYS_INLINE inline
-#define SKARVEL_NOINLINE
-#endif
+#include "engine/elements.h"
+#include "engine/text_run.h"
 
 namespace skarvel {
-
 namespace {
 
-// Bytes that end the search for the closing quote of an attribute value. All
-// but the quote itself make the value keep its quotes: whitespace and ">"
-// because a browser would end the value there, "<" because the next run over
-// the page would take it for the start of a comment or a protected block.
-constexpr std::array<bool, 256> kValueStop = [] {
-  std::array<bool, 256> table{};
-  for (unsigned char c : {'"', ' ', '\t', '\r', '\n', '\f', '>', '<'}) table[c] = true;
+constexpr bool IsLetter(std::uint8_t c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+constexpr bool IsDigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
+
+// Longer than any named character reference.
+constexpr std::size_t kLongestReference = 40;
+
+constexpr std::uint8_t Lower(std::uint8_t c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<std::uint8_t>(c + ('a' - 'A')) : c;
+}
+
+// Bytes that end a tag's name: whitespace, "/" and ">".
+constexpr std::array<bool, 256> kEndsTagName = [] {
+  std::array<bool, 256> table = kIsSpace;
+  table['/'] = table['>'] = true;
   return table;
 }();
 
-// First letters of the protected elements' names, in either case.
-constexpr std::array<bool, 256> kProtectedInitial = [] {
-  std::array<bool, 256> table{};
-  for (unsigned char c : {'S', 'P', 'A', 'T', 's', 'p', 'a', 't'}) table[c] = true;
+// Bytes that end an attribute's name: those, and "=".
+constexpr std::array<bool, 256> kEndsAttributeName = [] {
+  std::array<bool, 256> table = kEndsTagName;
+  table['='] = true;
   return table;
 }();
 
-constexpr std::uint8_t FoldToCapital(std::uint8_t c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<std::uint8_t>(c - 'a' + 'A') : c;
-}
+// Bytes that end a value written without quotes: whitespace and ">".
+constexpr std::array<bool, 256> kEndsBareValue = [] {
+  std::array<bool, 256> table = kIsSpace;
+  table['>'] = true;
+  return table;
+}();
 
-constexpr bool IsHtmlSpace(std::uint8_t c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
+// Bytes that a value written without quotes may not hold (the HTML standard's rule).
+constexpr std::array<bool, 256> kNeedsQuotes = [] {
+  std::array<bool, 256> table = kIsSpace;
+  for (unsigned char c : {'"', '\'', '=', '<', '>', '`'}) table[c] = true;
+  return table;
+}();
 
 // Bytes scanned between two calls that let the display catch up.
 constexpr std::size_t kPumpInterval = 1 << 16;
 
-// One left-to-right pass over the padded text. The text before `write_` is
-// the compacted text so far (the scan position is write_ + 1, counted from 1);
-// the text from `read_` on is the rest of the file, unchanged but for the byte
-// at `read_`, which is the character being examined.
+// What a "<" begins, the way a browser reads it.
+enum class Markup {
+  kText,  // no tag: the "<" is text
+  kStartTag,
+  kEndTag,
+  kComment,      // "<!--"
+  kDoctype,      // "<!DOCTYPE"
+  kDeclaration,  // any other "<!", "<?" and "</": read as a comment up to the next ">"
+};
+
+struct MarkupAt {
+  Markup kind;
+  std::size_t name_begin = 0;  // of a tag
+  std::size_t name_end = 0;
+  std::uint8_t flags = 0;  // the element's, for a tag
+};
+
+enum class CommentKind {
+  kRemovable,
+  kKept,  // read by servers, old browsers or search engines
+  kUnterminated,
+};
+
+struct Comment {
+  CommentKind kind;
+  std::size_t end;  // just after its ">"
+};
+
+// Where the scan is, outside the tags it handles whole.
+enum class Mode {
+  kText,
+  kRawText,         // inside an element whose text is never markup
+  kKeepWhitespace,  // inside PRE and its like
+  kVerbatim,        // the rest of the file is copied as it is
+};
+
+enum class ScriptState { kData, kEscaped, kDoubleEscaped };
+
+// One left-to-right pass over the padded text, in place. The text before
+// `write_` is the compacted text so far; the text from `read_` on is the rest
+// of the file, unchanged. The write position never passes the read position.
 class Scanner {
  public:
   Scanner(char* text, std::size_t length, ProgressDisplay& display)
@@ -59,15 +104,8 @@ class Scanner {
         end_(length - kPadTail.size()),
         read_(kPadHead.size()),
         write_(kPadHead.size()),
-        frozen_(kPadHead.size()),
-        display_(display) {
-    for (std::size_t i = end_; i > read_; --i) {
-      if (buf_[i - 1] == ' ') {
-        last_space_ = i - 1;
-        break;
-      }
-    }
-  }
+        last_greater_(LastGreater()),
+        display_(display) {}
 
   ScanResult Run() {
     for (;;) {
@@ -75,10 +113,19 @@ class Scanner {
         if (read_ >= end_) break;
         Housekeeping();
       }
-      if (protect_depth_ > 0) {
-        ScanProtected();
-      } else {
-        ApplyRules();
+      switch (mode_) {
+        case Mode::kText:
+          ScanText();
+          break;
+        case Mode::kRawText:
+          ScanRawText();
+          break;
+        case Mode::kKeepWhitespace:
+          ScanKeptWhitespace();
+          break;
+        case Mode::kVerbatim:
+          CopyTo(std::min(checkpoint_ + 1, end_));
+          break;
       }
     }
     std::memcpy(buf_ + write_, kPadTail.data(), kPadTail.size());
@@ -86,34 +133,481 @@ class Scanner {
   }
 
  private:
-  // Removes the characters at pos + p through pos + q. As after any
-  // deletion the scan position moves back by one, so the next iteration
-  // examines the character that now follows the one before pos: the same
-  // character again after a deletion ahead of it, the next one after a
-  // deletion behind it.
-  void DeleteRange(std::ptrdiff_t p, std::ptrdiff_t q) {
-    if (q < 0) {
-      // Only single characters are ever removed behind the scan.
-      for (std::size_t at = write_ - static_cast<std::size_t>(-p); at + 1 < write_; ++at) {
-        buf_[at] = buf_[at + 1];
-      }
-      --write_;
-      Commit();
-      return;
-    }
-    const auto count = static_cast<std::size_t>(q - p + 1);
-    if (p > 0) std::memmove(buf_ + read_ + count, buf_ + read_, static_cast<std::size_t>(p));
-    read_ += count;
+  std::size_t LastGreater() const {
+    std::size_t at = end_;
+    while (at > read_ && buf_[at - 1] != '>') --at;
+    return at > read_ ? at - 1 : 0;
   }
 
-  void Commit() { buf_[write_++] = buf_[read_++]; }
+  // Output.
 
-  // The progress value is floor(11 * pos / L). Rather than divide at every
-  // position, keep the value the next step needs: it is reached when the
-  // deficit next * (L - pos) - (11 - next) * pos falls to 0 or below.
-  // Each byte the scan takes in lowers the deficit by 11 at most, so no step
-  // can come before read_ passes the checkpoint. The windowing system's turn
-  // comes at a checkpoint too.
+  void Put(std::uint8_t c) { buf_[write_++] = c; }
+
+  // Copies the bytes from `from` up to `to` to the output.
+  void CopyRange(std::size_t from, std::size_t to) {
+    const std::size_t count = to - from;
+    if (write_ != from) std::memmove(buf_ + write_, buf_ + from, count);
+    write_ += count;
+  }
+
+  // Copies the bytes from read_ up to `to`, and reads on from there.
+  void CopyTo(std::size_t to) {
+    CopyRange(read_, to);
+    read_ = to;
+  }
+
+  // Reading.
+
+  std::size_t SkipSpaces(std::size_t at) const {
+    while (at < end_ && kIsSpace[buf_[at]]) ++at;
+    return at;
+  }
+
+  bool TextAt(std::size_t at, std::string_view text) const {
+    return at + text.size() <= end_ && std::memcmp(buf_ + at, text.data(), text.size()) == 0;
+  }
+
+  // `lower_text` in any letter case.
+  bool FoldedTextAt(std::size_t at, std::string_view lower_text) const {
+    if (at + lower_text.size() > end_) return false;
+    for (std::size_t i = 0; i < lower_text.size(); ++i) {
+      if (Lower(buf_[at + i]) != static_cast<std::uint8_t>(lower_text[i])) return false;
+    }
+    return true;
+  }
+
+  // The position just after the first `c` at or after `at`, or end_.
+  std::size_t After(std::size_t at, std::uint8_t c) const {
+    const void* found = std::memchr(buf_ + at, c, end_ - at);
+    return found ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - buf_) + 1
+                 : end_;
+  }
+
+  std::string_view View(std::size_t from, std::size_t to) const {
+    return {reinterpret_cast<const char*>(buf_) + from, to - from};
+  }
+
+  MarkupAt ReadMarkup(std::size_t at) const {
+    const std::uint8_t next = at + 1 < end_ ? buf_[at + 1] : 0;
+    std::size_t name = 0;
+    Markup kind = Markup::kText;
+    if (IsLetter(next)) {
+      kind = Markup::kStartTag;
+      name = at + 1;
+    } else if (next == '/') {
+      // "</" and no letter: a browser hides it up to the next ">".
+      if (at + 2 >= end_ || !IsLetter(buf_[at + 2])) return {Markup::kDeclaration};
+      kind = Markup::kEndTag;
+      name = at + 2;
+    } else if (next == '!') {
+      if (TextAt(at, "<!--")) return {Markup::kComment};
+      return {FoldedTextAt(at, "<!doctype") ? Markup::kDoctype : Markup::kDeclaration};
+    } else if (next == '?') {
+      return {Markup::kDeclaration};
+    } else {
+      return {Markup::kText};
+    }
+    std::size_t name_end = name + 1;
+    while (name_end < end_ && !kEndsTagName[buf_[name_end]]) ++name_end;
+    return {kind, name, name_end, ElementFlags(View(name, name_end))};
+  }
+
+  // The comment that begins at `at`, ended the way a browser ends it.
+  Comment ReadComment(std::size_t at) {
+    const std::size_t body = at + 4;
+    std::size_t end = 0;
+    if (body < end_ && buf_[body] == '>') {
+      end = body + 1;  // <!-->
+    } else if (body + 1 < end_ && buf_[body] == '-' && buf_[body + 1] == '>') {
+      end = body + 2;  // <!--->
+    } else if (!comment_end_missing_) {
+      const std::string_view rest = View(body, end_);
+      for (std::size_t dashes = rest.find("--"); dashes != std::string_view::npos;
+           dashes = rest.find("--", dashes + 1)) {
+        const std::size_t after = body + dashes + 2;
+        if (after < end_ && buf_[after] == '>') {
+          end = after + 1;
+        } else if (TextAt(after, "!>")) {
+          end = after + 2;
+        }
+        if (end != 0) break;
+      }
+    }
+    if (end == 0) {
+      // No comment can end after a later "<!--" either.
+      comment_end_missing_ = true;
+      return {CommentKind::kUnterminated, end_};
+    }
+    const bool kept = TextAt(body, "#") || TextAt(body, "!") || FoldedTextAt(body, "[if") ||
+                      FoldedTextAt(body, "<![endif]") || FoldedTextAt(body, "noindex-->") ||
+                      FoldedTextAt(body, "/noindex-->");
+    return {kept ? CommentKind::kKept : CommentKind::kRemovable, end};
+  }
+
+  // Running text.
+
+  void ScanText() {
+    const std::uint8_t c = buf_[read_];
+    if (c == '<') {
+      ScanMarkup();
+    } else if (kIsSpace[c]) {
+      ScanWhitespace();
+    } else {
+      const std::size_t limit = std::min(checkpoint_ + 1, end_) - read_;
+      const std::size_t count = CopyTextRun(buf_ + read_, buf_ + write_, limit);
+      read_ += count;
+      write_ += count;
+      TextWritten();
+    }
+  }
+
+  void TextWritten() {
+    after_break_ = false;
+    in_head_ = false;  // text ends HEAD
+  }
+
+  // A run of whitespace, with the comments that go within it, becomes one
+  // space, or nothing where it touches the start or end of the file or a tag
+  // around which no browser shows whitespace, or lies between tags in HEAD.
+  void ScanWhitespace() {
+    std::size_t at = SkipSpaces(read_);
+    while (TextAt(at, "<!--")) {
+      const Comment comment = ReadComment(at);
+      if (comment.kind != CommentKind::kRemovable) break;
+      at = SkipSpaces(comment.end);
+    }
+    read_ = at;
+    if (at >= end_ || after_break_) return;
+    if (buf_[at] == '<') {
+      const MarkupAt next = ReadMarkup(at);
+      if (next.kind != Markup::kText &&
+          (in_head_ || next.kind == Markup::kDoctype || (next.flags & kBreaksText))) {
+        return;
+      }
+    }
+    Put(' ');
+  }
+
+  void ScanMarkup() {
+    const MarkupAt markup = ReadMarkup(read_);
+    switch (markup.kind) {
+      case Markup::kText:
+        Put('<');
+        ++read_;
+        TextWritten();
+        return;
+      case Markup::kComment: {
+        const Comment comment = ReadComment(read_);
+        if (comment.kind == CommentKind::kRemovable && !WouldJoinText()) {
+          read_ = comment.end;  // whatever stood around it now meets
+        } else if (comment.kind != CommentKind::kUnterminated) {
+          CopyTo(comment.end);
+          after_break_ = false;
+        } else {
+          mode_ = Mode::kVerbatim;  // it hides the rest of the file from a browser
+        }
+        return;
+      }
+      case Markup::kDoctype:
+        CopyTo(After(read_, '>'));
+        after_break_ = true;
+        return;
+      case Markup::kDeclaration:
+        if (TextAt(read_, "<![CDATA[")) {
+          const std::size_t close = View(read_, end_).find("]]>");
+          if (close != std::string_view::npos) {
+            CopyTo(read_ + close + 3);
+            return;
+          }
+        }
+        CopyTo(After(read_, '>'));
+        return;
+      case Markup::kStartTag:
+      case Markup::kEndTag:
+        ScanTag(markup);
+        return;
+    }
+  }
+
+  // Whether text written last would read differently with what follows a
+  // comment right after it: a "<" that would open a tag, or a character
+  // reference ("&", "&amp", "&#60") that would take more letters or digits.
+  bool WouldJoinText() const {
+    std::size_t at = write_;
+    while (at > kPadHead.size() && (IsLetter(buf_[at - 1]) || IsDigit(buf_[at - 1]) ||
+                                    buf_[at - 1] == '#') &&
+           write_ - at < kLongestReference) {
+      --at;
+    }
+    return at > kPadHead.size() && (buf_[at - 1] == '&' || (at == write_ && buf_[at - 1] == '<'));
+  }
+
+  // Tags.
+
+  void ScanTag(const MarkupAt& tag) {
+    if (read_ > last_greater_) {
+      // No ">" ends this tag: a browser drops it and the rest of the file.
+      mode_ = Mode::kVerbatim;
+      return;
+    }
+    const bool start = tag.kind == Markup::kStartTag;
+    const std::uint8_t protects = kRawText | kKeepsWhitespace | kIsPlaintext;
+    if (start && (tag.flags & protects)) {
+      // The start tag of a protected element is copied as it is. The name is
+      // taken first: copying may write over the bytes it was read from.
+      Protect(tag);
+      CopyTo(ReadTag<false>(tag.name_end));
+      if (mode_ == Mode::kVerbatim) return;
+    } else {
+      CopyTo(tag.name_end);
+      read_ = ReadTag<true>(tag.name_end);
+      if (mode_ == Mode::kVerbatim) return;
+    }
+    after_break_ = tag.flags & kBreaksText;
+    if (tag.flags & kIsHead) {
+      in_head_ = start;
+    } else if (!(tag.flags & kBelongsInHead)) {
+      in_head_ = false;
+    }
+  }
+
+  void Protect(const MarkupAt& tag) {
+    if (tag.flags & kIsPlaintext) {
+      mode_ = Mode::kVerbatim;
+    } else if (tag.flags & kKeepsWhitespace) {
+      mode_ = Mode::kKeepWhitespace;
+      keep_depth_ = 1;
+    } else {
+      mode_ = Mode::kRawText;
+      raw_name_length_ = std::min(tag.name_end - tag.name_begin, raw_name_.size());
+      for (std::size_t i = 0; i < raw_name_length_; ++i) {
+        raw_name_[i] = static_cast<char>(Lower(buf_[tag.name_begin + i]));
+      }
+      script_ = (tag.flags & kIsScript) != 0;
+      script_state_ = ScriptState::kData;
+      comment_close_ = 0;
+    }
+  }
+
+  // Reads the attributes of a tag from `at`, just after its name, to the end
+  // of the tag, and returns the position after its ">". Where `compact` is
+  // set, the scan writes them compacted as it goes, and a byte once written
+  // may no longer be read where it came from. A tag that the file ends
+  // in is no tag to a browser: from where that shows, the rest of the file is
+  // copied as it is, and that is the position returned.
+  template <bool compact>
+  std::size_t ReadTag(std::size_t at) {
+    bool bare_value = false;  // what was written last is a value without quotes
+    bool bare_name = false;   // what was written last is an attribute's name alone
+    for (;;) {
+      // Whitespace, and any "/" that no ">" follows, which a browser skips.
+      const std::size_t space = at;
+      for (at = SkipSpaces(at); at + 1 < end_ && buf_[at] == '/' && buf_[at + 1] != '>';) {
+        at = SkipSpaces(at + 1);
+      }
+      const bool had_space = at > space;
+      if (at >= end_) {
+        mode_ = Mode::kVerbatim;
+        return space;
+      }
+      const std::uint8_t c = buf_[at];
+      if (c == '>') {
+        if constexpr (compact) Put('>');
+        return at + 1;
+      }
+      if (c == '/' && at + 1 < end_) {
+        // "/>": the space stays where the slash would otherwise join a bare value.
+        if constexpr (compact) {
+          if (bare_value) Put(' ');
+          Put('/');
+        }
+        bare_value = bare_name = false;
+        ++at;
+        continue;
+      }
+      // An attribute's name: its first byte, whatever it is, then up to
+      // whitespace, "/", ">" or "=". ALT values keep their quotes.
+      const std::size_t name = at;
+      ++at;
+      while (at < end_ && !kEndsAttributeName[buf_[at]]) ++at;
+      const bool alt = at - name == 3 && FoldedTextAt(name, "alt");
+      if constexpr (compact) {
+        // After a name, "=" would begin its value rather than a new name.
+        if (had_space) Put(bare_name && buf_[name] == '=' ? '/' : ' ');
+        CopyRange(name, at);
+      }
+      bare_value = false;
+      bare_name = true;
+      const std::size_t equals = SkipSpaces(at);
+      if (equals >= end_ || buf_[equals] != '=') continue;
+      bare_name = false;
+      at = SkipSpaces(equals + 1);
+      if constexpr (compact) Put('=');
+      if (at >= end_) continue;
+      const std::uint8_t quote = buf_[at];
+      if (quote == '"' || quote == '\'') {
+        const void* found = std::memchr(buf_ + at + 1, quote, end_ - at - 1);
+        if (!found) {
+          mode_ = Mode::kVerbatim;
+          return at;
+        }
+        const auto close =
+            static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - buf_);
+        if constexpr (compact) {
+          if (quote == '"' && !alt && QuotesCanGo(at + 1, close)) {
+            CopyRange(at + 1, close);
+            bare_value = true;
+          } else {
+            CopyRange(at, close + 1);
+          }
+        }
+        at = close + 1;
+      } else if (quote != '>') {
+        const std::size_t value = at;
+        while (at < end_ && !kEndsBareValue[buf_[at]]) ++at;
+        if constexpr (compact) CopyRange(value, at);
+        bare_value = true;
+      }
+    }
+  }
+
+  // Whether the double-quoted value from `value` to `close` reads the same
+  // without its quotes.
+  bool QuotesCanGo(std::size_t value, std::size_t close) const {
+    if (value == close || close + 1 >= end_) return false;
+    const std::uint8_t after = buf_[close + 1];
+    if (!kIsSpace[after] && after != '>' && after != '/') return false;
+    for (std::size_t at = value; at < close; ++at) {
+      if (kNeedsQuotes[buf_[at]]) return false;
+    }
+    return true;
+  }
+
+  // Whether an end tag for the element `name` (lower case) begins at `at`.
+  bool EndTagAt(std::size_t at, std::string_view name) const {
+    if (!TextAt(at, "</") || !FoldedTextAt(at + 2, name)) return false;
+    const std::size_t after = at + 2 + name.size();
+    return after < end_ && kEndsTagName[buf_[after]];
+  }
+
+  // Protected elements.
+
+  // Up to the next "<" (or the checkpoint), and what it begins.
+  bool CopyToNextLess() {
+    const std::size_t stop = std::min(checkpoint_ + 1, end_);
+    const void* found = std::memchr(buf_ + read_, '<', stop - read_);
+    const std::size_t less =
+        found ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - buf_) : stop;
+    CopyTo(less);
+    return found != nullptr;
+  }
+
+  void ScanRawText() {
+    if (buf_[read_] != '<' && !(script_ && script_state_ != ScriptState::kData)) {
+      CopyToNextLess();
+      return;
+    }
+    const std::string_view name(raw_name_.data(), raw_name_length_);
+    if (script_) {
+      ScanScript(name);
+      return;
+    }
+    if (EndTagAt(read_, name)) {
+      mode_ = Mode::kText;  // the end tag is compacted as any other
+      return;
+    }
+    CopyTo(read_ + 1);
+  }
+
+  // Script text escapes with "<!--": then "<script" and "</script" inside it
+  // nest, and only "-->" leads back out.
+  void ScanScript(std::string_view name) {
+    if (script_state_ != ScriptState::kData) {
+      if (comment_close_ < read_) {
+        const std::size_t found = View(read_, end_).find("-->");
+        comment_close_ = found == std::string_view::npos ? end_ : read_ + found;
+      }
+      const void* less = std::memchr(buf_ + read_, '<', comment_close_ - read_);
+      if (!less) {
+        CopyTo(std::min(comment_close_ + 3, end_));
+        script_state_ = ScriptState::kData;
+        return;
+      }
+      CopyTo(static_cast<std::size_t>(static_cast<const std::uint8_t*>(less) - buf_));
+    }
+    // At a "<".
+    if (EndTagAt(read_, name)) {
+      if (script_state_ != ScriptState::kDoubleEscaped) {
+        mode_ = Mode::kText;
+        return;
+      }
+      script_state_ = ScriptState::kEscaped;
+      CopyTo(read_ + 2 + name.size());
+      return;
+    }
+    if (script_state_ == ScriptState::kData && TextAt(read_, "<!--")) {
+      std::size_t after = read_ + 4;
+      while (after < end_ && buf_[after] == '-') ++after;
+      if (after < end_ && buf_[after] == '>') {
+        CopyTo(after + 1);  // "<!-->" escapes nothing
+        return;
+      }
+      script_state_ = ScriptState::kEscaped;
+      CopyTo(read_ + 4);
+      return;
+    }
+    if (script_state_ == ScriptState::kEscaped && FoldedTextAt(read_ + 1, name)) {
+      const std::size_t after = read_ + 1 + name.size();
+      if (after < end_ && kEndsTagName[buf_[after]]) {
+        script_state_ = ScriptState::kDoubleEscaped;
+        CopyTo(after);
+        return;
+      }
+    }
+    CopyTo(read_ + 1);
+  }
+
+  // PRE and its like: everything is copied up to the end tag that closes the
+  // outermost one, comments skipped whole.
+  void ScanKeptWhitespace() {
+    if (buf_[read_] != '<') {
+      CopyToNextLess();
+      return;
+    }
+    const MarkupAt markup = ReadMarkup(read_);
+    if (markup.kind == Markup::kComment) {
+      const Comment comment = ReadComment(read_);
+      if (comment.kind == CommentKind::kUnterminated) {
+        mode_ = Mode::kVerbatim;
+      } else {
+        CopyTo(comment.end);
+      }
+      return;
+    }
+    if (markup.kind == Markup::kStartTag && (markup.flags & kIsPlaintext)) {
+      mode_ = Mode::kVerbatim;
+      return;
+    }
+    if (markup.flags & kKeepsWhitespace) {
+      if (markup.kind == Markup::kStartTag) {
+        ++keep_depth_;
+      } else if (--keep_depth_ == 0) {
+        mode_ = Mode::kText;  // the end tag is compacted as any other
+        return;
+      }
+    }
+    CopyTo(read_ + 1);
+  }
+
+  // Progress.
+
+  // The progress value is floor(11 * pos / L), where pos counts from 1 the
+  // position reached in the text being compacted and L is its length. Rather
+  // than divide at every position, keep the value the next step needs: it is
+  // reached when the deficit next * (L - pos) - (11 - next) * pos falls to 0
+  // or below. Each byte the scan takes in lowers the deficit by 11 at most, so
+  // no step can come before read_ passes the checkpoint. The windowing
+  // system's turn comes at a checkpoint too.
   std::int64_t StepDeficit() const {
     const auto scan_pos = static_cast<std::int64_t>(write_ + 1);
     const auto rest = static_cast<std::int64_t>(total_ - read_ - 1);
@@ -130,336 +624,36 @@ class Scanner {
       const auto scan_pos = static_cast<std::int64_t>(write_ + 1);
       const auto length = static_cast<std::int64_t>(write_ + total_ - read_);
       next_step_ = 11 * scan_pos / length + 1;
-      ProgressStep();
+      ++blocks_;
+      display_.DrawBlock(blocks_);
+      display_.PumpEvents();
       deficit = StepDeficit();
     }
-    const std::size_t safe = static_cast<std::size_t>((deficit - 1) / 11);
+    const auto safe = static_cast<std::size_t>(std::max<std::int64_t>(deficit - 1, 0) / 11);
     checkpoint_ = std::min({read_ + safe, pump_at_ - 1, end_ - 1});
   }
 
-  void ProgressStep() {
-    ++blocks_;
-    display_.DrawBlock(blocks_);
-    display_.PumpEvents();
-  }
-
-  // Whether the space between two tags could go at one of the next two plain bytes.
-  bool SpaceBetweenTagsAhead() const {
-    return (buf_[write_ - 1] == '<' && buf_[write_ - 2] == ' ' && buf_[write_ - 3] == '>') ||
-           (buf_[write_ - 2] == '<' && buf_[write_ - 3] == ' ' && buf_[write_ - 4] == '>');
-  }
-
-  void CopyQuietRun() {
-    const QuietRun run =
-        skarvel::CopyQuietRun(buf_, read_, write_, checkpoint_ + 1 - read_, !InValue());
-    read_ += run.length;
-    write_ += run.length;
-    if (run.ends_tag) {
-      in_tag_ = false;
-      in_declaration_ = false;
-    }
-  }
-
-  void ScanProtected() {
-    if (buf_[read_] != '<') {
-      const std::size_t stop = checkpoint_ + 1;
-      const void* next = std::memchr(buf_ + read_, '<', stop - read_);
-      const std::size_t count =
-          (next ? static_cast<const std::uint8_t*>(next) - buf_ : stop) - read_;
-      if (write_ != read_) std::memmove(buf_ + write_, buf_ + read_, count);
-      write_ += count;
-      read_ += count;
-      frozen_ = write_;
-      return;
-    }
-    if (OpensProtected()) {
-      ++protect_depth_;
-    } else if (ClosesProtected()) {
-      --protect_depth_;
-    }
-    if (protect_depth_ > 0) {
-      Commit();
-      frozen_ = write_;
-    } else {
-      ApplyRules();
-    }
-  }
-
-  bool InValue() const { return in_quote_ || in_single_quote_; }
-
-  // True when `name` stands at `at` in any letter case and ends there.
-  bool NameAt(std::size_t at, std::string_view name) const {
-    if (at + name.size() >= total_) return false;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-      if (FoldToCapital(buf_[at + i]) != static_cast<std::uint8_t>(name[i])) return false;
-    }
-    const std::uint8_t after = buf_[at + name.size()];
-    return IsHtmlSpace(after) || after == '>' || after == '/';
-  }
-
-  SKARVEL_NOINLINE bool ProtectedNameAt(std::size_t at) const {
-    const std::uint8_t second = FoldToCapital(buf_[at + 1]);
-    switch (FoldToCapital(buf_[at])) {
-      case 'S':
-        return second == 'T' ? NameAt(at, "STYLE") : second == 'C' && NameAt(at, "SCRIPT");
-      case 'P':
-        return second == 'R' && NameAt(at, "PRE");
-      case 'A':
-        return second == 'P' && NameAt(at, "APPLET");
-      case 'T':
-        return second == 'E' && NameAt(at, "TEXTAREA");
-      default:
-        return false;
-    }
-  }
-
-  // STYLE, SCRIPT, PRE, APPLET and TEXTAREA elements are copied unchanged.
-  bool OpensProtected() const {
-    return kProtectedInitial[buf_[read_ + 1]] && ProtectedNameAt(read_ + 1);
-  }
-
-  bool ClosesProtected() const {
-    return buf_[read_ + 1] == '/' && kProtectedInitial[buf_[read_ + 2]] &&
-           ProtectedNameAt(read_ + 2);
-  }
-
-  // The rule chain, for the character at read_ outside protected blocks.
-  // Where the character starts a run that no rule touches (see IsQuiet), the
-  // run is copied in one go; the test is spelled out per class, since it is
-  // the hottest branch of the scan.
-  SKARVEL_ALWAYS_INLINE void ApplyRules() {
-    const std::uint8_t c = buf_[read_];
-    switch (kClass[c]) {
-      case kPlain:
-        if (SpaceBetweenTagsAhead()) break;
-        CopyQuietRun();
-        return;
-      case kTab:
-        DeleteTabs();
-        return;
-      case kCr:  // a line break outside tags goes
-        if (!in_tag_ && buf_[read_ + 1] == '\n') {
-          DeleteRange(0, 1);
-          // The indentation of the next line goes with it, as tabs do.
-          if (read_ <= checkpoint_ && buf_[read_] == '\t') DeleteTabs();
-          return;
-        }
-        break;
-      case kSpace:
-      case kEquals:
-        if (buf_[read_ + 1] != ' ' && buf_[write_ - 1] != ' ' && !SpaceBetweenTagsAhead()) {
-          CopyQuietRun();
-        } else {
-          ApplySpaceRule();
-        }
-        return;
-      case kLess:
-        if (!InValue() && OpensProtected()) {
-          ++protect_depth_;
-          Commit();
-          frozen_ = write_;
-        } else {
-          ApplyTagOpening();
-        }
-        return;
-      case kGreater:
-        if (!InValue()) {
-          if (buf_[write_ - 1] != ' ' && !SpaceBetweenTagsAhead()) {
-            CopyQuietRun();
-          } else {
-            ApplyTagEnd();
-          }
-          return;
-        }
-        break;  // inside a quoted value ">" is text
-      case kDoubleQuote:
-        if (in_tag_ && !in_single_quote_ && !in_declaration_) {
-          ApplyQuoteRules();
-        } else {
-          Commit();
-        }
-        return;
-      case kSingleQuote:
-        if (in_tag_ && !in_quote_ && !in_declaration_) UpdateSingleQuote();
-        break;
-      default:
-        break;
-    }
-    ApplySpaceBetweenTags();
-  }
-
-  // Tabs go, a whole run at once.
-  void DeleteTabs() {
-    std::size_t count = 1;
-    while (read_ + count <= checkpoint_ && buf_[read_ + count] == '\t') ++count;
-    DeleteRange(0, static_cast<std::ptrdiff_t>(count - 1));
-  }
-
-  SKARVEL_NOINLINE void UpdateSingleQuote() {
-    if (in_single_quote_) {
-      in_single_quote_ = false;
-    } else if (EqualsBefore() != 0) {
-      in_single_quote_ = true;
-    }
-  }
-
-  // A space or "=" takes the spaces after it, or else the one before it.
-  void ApplySpaceRule() {
-    if (buf_[read_ + 1] == ' ') {
-      DeleteRange(1, 1);
-    } else if (SpaceBeforeGoes()) {
-      DeleteRange(-1, -1);
-    } else {
-      Commit();
-    }
-  }
-
-  // Whether the character before pos is a space that a rule may remove.
-  bool SpaceBeforeGoes() const { return buf_[write_ - 1] == ' ' && write_ - 1 >= frozen_; }
-
-  // A comment goes whole; a tag opens.
-  void ApplyTagOpening() {
-    if (!InValue() && buf_[read_ + 1] == '!' && buf_[read_ + 2] == '-' && buf_[read_ + 3] == '-') {
-      const std::size_t last = CommentEnd();
-      if (last != 0) {
-        DeleteRange(0, static_cast<std::ptrdiff_t>(last - read_));
-        return;
-      }
-    }
-    if (!InValue()) in_declaration_ = buf_[read_ + 1] == '!';
-    in_tag_ = true;
-    if (buf_[read_ + 1] == ' ') {
-      DeleteRange(1, 1);
-    } else {
-      Commit();
-    }
-  }
-
-  // The position of the ">" that ends the comment opened at read_, the way a
-  // browser ends it, or 0 when it never ends.
-  SKARVEL_NOINLINE std::size_t CommentEnd() {
-    const std::size_t body = read_ + 4;
-    if (buf_[body] == '>') return body;
-    if (buf_[body] == '-' && buf_[body + 1] == '>') return body + 1;
-    if (comment_end_missing_) return 0;
-    const std::string_view rest(reinterpret_cast<const char*>(buf_) + body, end_ - body);
-    for (std::size_t at = rest.find("--"); at != std::string_view::npos;
-         at = rest.find("--", at + 1)) {
-      const std::size_t dashes = body + at;
-      if (buf_[dashes + 2] == '>') return dashes + 2;
-      if (buf_[dashes + 2] == '!' && buf_[dashes + 3] == '>') return dashes + 3;
-    }
-    // No comment can end after a later "<!--" either.
-    comment_end_missing_ = true;
-    return 0;
-  }
-
-  // A tag ends.
-  void ApplyTagEnd() {
-    in_tag_ = false;
-    in_declaration_ = false;
-    if (SpaceBeforeGoes()) {
-      DeleteRange(-1, -1);
-    } else {
-      Commit();
-    }
-  }
-
-  // The space in "> <" goes once the character after the "<" is passed.
-  void ApplySpaceBetweenTags() {
-    if (write_ >= frozen_ + 3 && buf_[write_ - 2] == '<' && buf_[write_ - 3] == ' ' &&
-        buf_[write_ - 4] == '>') {
-      DeleteRange(-3, -3);
-    } else {
-      Commit();
-    }
-  }
-
-  // The position of the "=" that the character at read_ follows, whitespace
-  // aside, or 0.
-  std::size_t EqualsBefore() const {
-    std::size_t at = write_;
-    while (at > frozen_ && IsHtmlSpace(buf_[at - 1])) --at;
-    return (at > frozen_ && buf_[at - 1] == '=') ? at - 1 : 0;
-  }
-
-  // A double quote inside a tag.
-  SKARVEL_NOINLINE void ApplyQuoteRules() {
-    if (!in_quote_ && EqualsBefore() == 0) {
-      Commit();  // opens no value: plain text
-      return;
-    }
-    in_quote_ = !in_quote_;
-    if (keep_next_quote_) {
-      keep_next_quote_ = false;
-      Commit();
-    } else if (in_quote_) {
-      const std::size_t close = ClosingQuoteOfBareValue();
-      if (close == 0) {
-        keep_next_quote_ = true;
-        Commit();
-      } else if (close > checkpoint_) {
-        DeleteRange(0, 0);
-      } else {
-        // No rule touches the bytes of such a value, so they are copied here
-        // and the closing quote dealt with at once.
-        DeleteRange(0, 0);
-        const std::size_t length = close - read_;
-        std::memmove(buf_ + write_, buf_ + read_, length);
-        write_ += length;
-        read_ = close;
-        in_quote_ = false;
-        ApplyClosingQuote();
-      }
-    } else {
-      ApplyClosingQuote();
-    }
-  }
-
-  // A closing quote whose opening quote was removed goes too.
-  void ApplyClosingQuote() {
-    if (buf_[read_ + 1] == '/') {
-      buf_[read_] = ' ';  // examined again, as a space
-    } else {
-      DeleteRange(0, 0);
-    }
-  }
-
-  // The position of the quote that closes the value opened at read_, when
-  // the value can do without its quotes; 0 when it must keep them.
-  std::size_t ClosingQuoteOfBareValue() const {
-    const std::uint8_t first = buf_[read_ + 1];
-    if (first == '"' || first == '\'') return 0;
-    std::size_t close = read_ + 1;
-    while (close < end_ && !kValueStop[buf_[close]]) ++close;
-    if (close == end_ || buf_[close] != '"') return 0;
-    if (last_space_ <= read_) return 0;
-    const std::uint8_t after = buf_[close + 1];
-    if (!(IsHtmlSpace(after) || after == '>' || after == '/')) return 0;
-    const std::size_t equals = EqualsBefore();
-    const bool alt = FoldToCapital(buf_[equals - 3]) == 'A' &&
-                     FoldToCapital(buf_[equals - 2]) == 'L' &&
-                     FoldToCapital(buf_[equals - 1]) == 'T';
-    return alt ? 0 : close;
-  }
-
-  std::uint8_t* buf_;
+  std::uint8_t* const buf_;
   const std::size_t total_;
-  const std::size_t end_;
+  const std::size_t end_;  // where the content ends and kPadTail begins
   std::size_t read_;
   std::size_t write_;
-  // Bytes below this position were copied from a protected block; no rule removes them.
-  std::size_t frozen_;
-  // Position of the last space of the file, or 0.
-  std::size_t last_space_ = 0;
+  const std::size_t last_greater_;  // position of the file's last ">", or 0
 
-  std::size_t protect_depth_ = 0;
-  bool in_tag_ = false;
-  bool in_quote_ = false;
-  bool keep_next_quote_ = false;
-  bool in_single_quote_ = false;
-  bool in_declaration_ = false;
+  Mode mode_ = Mode::kText;
+  // Whitespace written now would touch the start of the file or a tag around
+  // which no browser shows it.
+  bool after_break_ = true;
+  bool in_head_ = false;
   bool comment_end_missing_ = false;
+
+  // The protected element the scan is in.
+  std::array<char, 16> raw_name_{};
+  std::size_t raw_name_length_ = 0;
+  bool script_ = false;
+  ScriptState script_state_ = ScriptState::kData;
+  std::size_t comment_close_ = 0;  // of the "-->" that ends a script's escape
+  std::size_t keep_depth_ = 0;
 
   std::int64_t next_step_ = 1;
   std::size_t checkpoint_ = 0;
