@@ -36,12 +36,28 @@ constexpr Key MakeKey(std::string_view name) {
 struct Element {
   std::string_view name;
   std::uint8_t flags;
+  std::uint8_t formatting = 0;
+  TableRole table = TableRole::kNone;
 };
 
 constexpr std::uint8_t kBreak = kBreaksText;
 constexpr std::uint8_t kInHead = kBelongsInHead;
 
 constexpr Element kElements[] = {
+    {"a", 0, 1},
+    {"b", 0, 2},
+    {"big", 0, 3},
+    {"code", 0, 4},
+    {"em", 0, 5},
+    {"font", 0, 6},
+    {"i", 0, 7},
+    {"nobr", 0, 8},
+    {"s", 0, 9},
+    {"small", 0, 10},
+    {"strike", 0, 11},
+    {"strong", 0, 12},
+    {"tt", 0, 13},
+    {"u", 0, 14},
     {"address", kBreak},
     {"applet", kKeepsWhitespace},
     {"article", kBreak},
@@ -52,7 +68,7 @@ constexpr Element kElements[] = {
     {"blockquote", kBreak},
     {"body", kBreak},
     {"br", kBreak},
-    {"caption", kBreak},
+    {"caption", kBreak, 0, TableRole::kCell},
     {"center", kBreak},
     {"col", kBreak},
     {"colgroup", kBreak},
@@ -89,10 +105,12 @@ constexpr Element kElements[] = {
     {"main", kBreak},
     {"menu", kBreak},
     {"meta", kBreak | kInHead},
+    {"marquee", 0, 0, TableRole::kMarker},
     {"nav", kBreak},
     {"noembed", kRawText},
     {"noframes", kBreak | kInHead | kRawText},
     {"noscript", kInHead | kRawText},
+    {"object", 0, 0, TableRole::kMarker},
     {"ol", kBreak},
     {"optgroup", kBreak},
     {"option", kBreak},
@@ -103,29 +121,30 @@ constexpr Element kElements[] = {
     {"section", kBreak},
     {"style", kInHead | kRawText},
     {"summary", kBreak},
-    {"table", kBreak},
-    {"tbody", kBreak},
-    {"td", kBreak},
-    {"template", kInHead},
+    {"table", kBreak, 0, TableRole::kTable},
+    {"tbody", kBreak, 0, TableRole::kRowGroup},
+    {"td", kBreak, 0, TableRole::kCell},
+    {"template", kInHead, 0, TableRole::kMarker},
     {"textarea", kRawText},
-    {"tfoot", kBreak},
-    {"th", kBreak},
-    {"thead", kBreak},
+    {"tfoot", kBreak, 0, TableRole::kRowGroup},
+    {"th", kBreak, 0, TableRole::kCell},
+    {"thead", kBreak, 0, TableRole::kRowGroup},
     {"title", kBreak | kInHead | kRawText},
-    {"tr", kBreak},
+    {"tr", kBreak, 0, TableRole::kRowGroup},
     {"ul", kBreak},
     {"xmp", kRawText},
 };
 
 struct Entry {
   Key key;
-  std::uint8_t flags;
+  ElementInfo info;
 };
 
 constexpr auto kTable = [] {
   std::array<Entry, std::size(kElements)> table{};
   for (std::size_t i = 0; i < table.size(); ++i) {
-    table[i] = {MakeKey(kElements[i].name), kElements[i].flags};
+    const Element& e = kElements[i];
+    table[i] = {MakeKey(e.name), {e.flags, e.formatting, e.table}};
   }
   std::sort(table.begin(), table.end(),
             [](const Entry& a, const Entry& b) { return a.key < b.key; });
@@ -134,12 +153,12 @@ constexpr auto kTable = [] {
 
 }  // namespace
 
-std::uint8_t ElementFlags(std::string_view name) {
-  if (name.empty() || name.size() > kLongestName || name.find('\0') != name.npos) return 0;
+ElementInfo ElementInfoOf(std::string_view name) {
+  if (name.empty() || name.size() > kLongestName || name.find('\0') != name.npos) return {};
   const Key key = MakeKey(name);
   const auto found = std::lower_bound(kTable.begin(), kTable.end(), key,
                                       [](const Entry& e, const Key& k) { return e.key < k; });
-  return found != kTable.end() && found->key == key ? found->flags : 0;
+  return found != kTable.end() && found->key == key ? found->info : ElementInfo{};
 }
 
 }  // namespace skarvel

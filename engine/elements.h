@@ -24,8 +24,30 @@ enum ElementFlag : std::uint8_t {
   kIsPlaintext = 1 << 6,
 };
 
-// The flags of the element named `name`, in any letter case; 0 for names the
-// scan treats as inline, unknown and custom elements among them.
-std::uint8_t ElementFlags(std::string_view name);
+// The formatting elements, which a browser opens again in each block while
+// one is left open: A, B, BIG, CODE, EM, FONT, I, NOBR, S, SMALL, STRIKE,
+// STRONG, TT and U.
+inline constexpr int kFormattingElements = 14;
+
+// Where an element stands in a browser's handling of tables and of the
+// markers that fence off the formatting elements opened outside it.
+enum class TableRole : std::uint8_t {
+  kNone,
+  kTable,
+  kRowGroup,  // TR, TBODY, THEAD and TFOOT: their tags end an open cell
+  kCell,      // TD, TH and CAPTION: a marker that the cell's end takes away
+  kMarker,    // OBJECT, MARQUEE and TEMPLATE
+};
+
+struct ElementInfo {
+  std::uint8_t flags = 0;
+  std::uint8_t formatting = 0;  // 1 + its index among the formatting elements, or 0
+  TableRole table = TableRole::kNone;
+};
+
+// What the scan knows of the element named `name`, in any letter case;
+// nothing for names it treats as plain inline elements, unknown and custom
+// elements among them.
+ElementInfo ElementInfoOf(std::string_view name);
 
 }  // namespace skarvel

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/elements.h"
+#include "engine/open_formatting.h"
 #include "engine/text_run.h"
 
 namespace skarvel {
@@ -15,7 +16,9 @@ constexpr bool IsLetter(std::uint8_t c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-constexpr bool IsDigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
+constexpr bool IsDigit(std::uint8_t c) {
+  return c >= '0' && c <= '9';
+}
 
 // Longer than any named character reference.
 constexpr std::size_t kLongestReference = 40;
@@ -69,7 +72,7 @@ struct MarkupAt {
   Markup kind;
   std::size_t name_begin = 0;  // of a tag
   std::size_t name_end = 0;
-  std::uint8_t flags = 0;  // the element's, for a tag
+  ElementInfo element{};  // of a tag
 };
 
 enum class CommentKind {
@@ -209,7 +212,8 @@ class Scanner {
     }
     std::size_t name_end = name + 1;
     while (name_end < end_ && !kEndsTagName[buf_[name_end]]) ++name_end;
-    return {kind, name, name_end, ElementFlags(View(name, name_end))};
+    const ElementInfo element = ElementInfoOf(View(name, name_end));
+    return {kind, name, name_end, element};
   }
 
   // The comment that begins at `at`, ended the way a browser ends it.
@@ -277,11 +281,16 @@ class Scanner {
       at = SkipSpaces(comment.end);
     }
     read_ = at;
-    if (at >= end_ || after_break_) return;
+    if (at >= end_) return;
+    // While a formatting element is left open, a browser opens it again at
+    // whitespace, and what follows lands inside the copy: the space stays.
+    const bool reopens = open_formatting_.Any();
+    if (after_break_ && !reopens) return;
     if (buf_[at] == '<') {
       const MarkupAt next = ReadMarkup(at);
       if (next.kind != Markup::kText &&
-          (in_head_ || next.kind == Markup::kDoctype || (next.flags & kBreaksText))) {
+          (in_head_ ||
+           (!reopens && (next.kind == Markup::kDoctype || (next.element.flags & kBreaksText))))) {
         return;
       }
     }
@@ -334,8 +343,8 @@ class Scanner {
   // reference ("&", "&amp", "&#60") that would take more letters or digits.
   bool WouldJoinText() const {
     std::size_t at = write_;
-    while (at > kPadHead.size() && (IsLetter(buf_[at - 1]) || IsDigit(buf_[at - 1]) ||
-                                    buf_[at - 1] == '#') &&
+    while (at > kPadHead.size() &&
+           (IsLetter(buf_[at - 1]) || IsDigit(buf_[at - 1]) || buf_[at - 1] == '#') &&
            write_ - at < kLongestReference) {
       --at;
     }
@@ -352,7 +361,7 @@ class Scanner {
     }
     const bool start = tag.kind == Markup::kStartTag;
     const std::uint8_t protects = kRawText | kKeepsWhitespace | kIsPlaintext;
-    if (start && (tag.flags & protects)) {
+    if (start && (tag.element.flags & protects)) {
       // The start tag of a protected element is copied as it is. The name is
       // taken first: copying may write over the bytes it was read from.
       Protect(tag);
@@ -363,18 +372,23 @@ class Scanner {
       read_ = ReadTag<true>(tag.name_end);
       if (mode_ == Mode::kVerbatim) return;
     }
-    after_break_ = tag.flags & kBreaksText;
-    if (tag.flags & kIsHead) {
+    after_break_ = tag.element.flags & kBreaksText;
+    if (start) {
+      open_formatting_.StartTag(tag.element);
+    } else {
+      open_formatting_.EndTag(tag.element);
+    }
+    if (tag.element.flags & kIsHead) {
       in_head_ = start;
-    } else if (!(tag.flags & kBelongsInHead)) {
+    } else if (!(tag.element.flags & kBelongsInHead)) {
       in_head_ = false;
     }
   }
 
   void Protect(const MarkupAt& tag) {
-    if (tag.flags & kIsPlaintext) {
+    if (tag.element.flags & kIsPlaintext) {
       mode_ = Mode::kVerbatim;
-    } else if (tag.flags & kKeepsWhitespace) {
+    } else if (tag.element.flags & kKeepsWhitespace) {
       mode_ = Mode::kKeepWhitespace;
       keep_depth_ = 1;
     } else {
@@ -383,7 +397,7 @@ class Scanner {
       for (std::size_t i = 0; i < raw_name_length_; ++i) {
         raw_name_[i] = static_cast<char>(Lower(buf_[tag.name_begin + i]));
       }
-      script_ = (tag.flags & kIsScript) != 0;
+      script_ = (tag.element.flags & kIsScript) != 0;
       script_state_ = ScriptState::kData;
       comment_close_ = 0;
     }
@@ -451,8 +465,7 @@ class Scanner {
           mode_ = Mode::kVerbatim;
           return at;
         }
-        const auto close =
-            static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - buf_);
+        const auto close = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - buf_);
         if constexpr (compact) {
           if (quote == '"' && !alt && QuotesCanGo(at + 1, close)) {
             CopyRange(at + 1, close);
@@ -584,11 +597,11 @@ class Scanner {
       }
       return;
     }
-    if (markup.kind == Markup::kStartTag && (markup.flags & kIsPlaintext)) {
+    if (markup.kind == Markup::kStartTag && (markup.element.flags & kIsPlaintext)) {
       mode_ = Mode::kVerbatim;
       return;
     }
-    if (markup.flags & kKeepsWhitespace) {
+    if (markup.element.flags & kKeepsWhitespace) {
       if (markup.kind == Markup::kStartTag) {
         ++keep_depth_;
       } else if (--keep_depth_ == 0) {
@@ -596,6 +609,8 @@ class Scanner {
         return;
       }
     }
+    if (markup.kind == Markup::kStartTag) open_formatting_.StartTag(markup.element);
+    if (markup.kind == Markup::kEndTag) open_formatting_.EndTag(markup.element);
     CopyTo(read_ + 1);
   }
 
@@ -646,6 +661,7 @@ class Scanner {
   bool after_break_ = true;
   bool in_head_ = false;
   bool comment_end_missing_ = false;
+  OpenFormatting open_formatting_;
 
   // The protected element the scan is in.
   std::array<char, 16> raw_name_{};

@@ -51,7 +51,10 @@ TEST(ScannerTest, WhitespaceInTextBecomesOneSpace) {
       {"cgi_handlers[]·=·{", "cgi_handlers[]·=·{"},
       {"a··=··b", "a·=·b"},
       // 0xA0 is a no-break space in Latin-1: text, not whitespace.
-      {"a\xA0\xA0" "b·\xA0", "a\xA0\xA0" "b·\xA0"},
+      {"a\xA0\xA0"
+       "b·\xA0",
+       "a\xA0\xA0"
+       "b·\xA0"},
   });
 }
 
@@ -67,6 +70,18 @@ TEST(ScannerTest, WhitespaceGoesAtTheEdgesOfTheFileAndAroundBlocks) {
       {"<!DOCTYPE·html>␊<html>␊<head>␊<title>T</title>␊</head>␊<body>·x·</body>",
        "<!DOCTYPE·html><html><head><title>T</title></head><body>x</body>"},
       {"<h1>a</h1>·<h6>b</h6>·<h7>c</h7>·d", "<h1>a</h1><h6>b</h6><h7>c</h7>·d"},
+  });
+}
+
+TEST(ScannerTest, WhitespaceStaysWhereABrowserReopensAFormattingElement) {
+  ExpectCompacts({
+      // Whitespace after an unclosed A makes a browser open a copy of it, and
+      // the table goes inside the copy.
+      {"<h1><a·name=\"x\"/>T</h1>␊<table>", "<h1><a·name=x·/>T</h1>·<table>"},
+      {"<p><small>T</p>␊␊<p>u", "<p><small>T</p>·<p>u"},
+      {"<p><b>T</b></p>␊<p>u", "<p><b>T</b></p><p>u"},
+      {"<a·href=x>1</a>␊<a·href=y>2</a><p>·z", "<a·href=x>1</a>·<a·href=y>2</a><p>z"},
+      {"<a>1␊<a>2</a>␊<p>", "<a>1·<a>2</a><p>"},
   });
 }
 
@@ -192,7 +207,8 @@ TEST(ScannerTest, QuotesGoWhereTheValueReadsTheSameWithout) {
       {"<a·title=\"SALTY\"·href=\"x\">", "<a·title=SALTY·href=x>"},
       {"<a·salt=\"x\">", "<a·salt=x>"},
       {"<input·value=\"\">", "<input·value=\"\">"},
-      {"<a·b=\"x`y\"·c=\"x'y\"·d=\"x<y\"·e=\"x>y\">", "<a·b=\"x`y\"·c=\"x'y\"·d=\"x<y\"·e=\"x>y\">"},
+      {"<a·b=\"x`y\"·c=\"x'y\"·d=\"x<y\"·e=\"x>y\">",
+       "<a·b=\"x`y\"·c=\"x'y\"·d=\"x<y\"·e=\"x>y\">"},
       // The next attribute would run into the value.
       {"<a·href=\"x\"title=\"y\">", "<a·href=\"x\"title=y>"},
       // A value that never ends: the rest of the file stays as it is.
@@ -210,7 +226,7 @@ TEST(ScannerTest, ProtectedElementsAreCopiedUnchanged) {
       {"<pre>a··b</strong>c··d</pre>e··f", "<pre>a··b</strong>c··d</pre>e·f"},
       {"<pre><pre>a··b</pre>c··d</pre>e··f", "<pre><pre>a··b</pre>c··d</pre>e·f"},
       {"<pre>x<!--·</pre>·-->··y</pre>", "<pre>x<!--·</pre>·-->··y</pre>"},
-      {"<b>x</pre>··y", "<b>x</pre>y"},
+      {"<span>x</pre>··y", "<span>x</pre>y"},
       {"<preview>a··b</preview>", "<preview>a·b</preview>"},
       {"<textarea·name=t>··a··b␍␊</TextArea··>··c", "<textarea·name=t>··a··b␍␊</TextArea>·c"},
       {"<style>a··b</style·>··c", "<style>a··b</style>·c"},
@@ -282,14 +298,58 @@ TEST(ScannerProgressTest, StepsFollowTheProgressValue) {
 
 // Random pages heavy in whitespace, quotes, "=", comments and protected elements.
 std::string RandomPage(std::mt19937& random) {
-  static const std::vector<std::string> pieces = {
-      " ", "  ", "\t", "\r\n", "\n", "\r", "\f", "text", "=", " = ", "\"", "'", "<", ">",
-      "/", "</", "<p>", "</p>", "<b>", "</b>", "<br/>", "<span class=\"x\">", "</span>",
-      "<a href=\"x\" title='y z'>", "<img alt=\"a b\" src=\"c\">", "<td width=\"1\">",
-      "<br clear=\"all\"/>", "<!-- c -->", "<!--", "-->", "<!--#ssi -->", "<!DOCTYPE html>",
-      "<head>", "</head>", "<meta a=b>", "<pre>", "</pre>", "<script>", "</script>",
-      "<style>", "</style>", "<textarea>", "</textarea>", "<!--[if IE]>", "<![endif]-->",
-      "\xA0", "\xff", std::string(1, '\0'), "a=\"b\"", "x=\"=\" ", "<a b=\"c\"/d>", "<?x?>"};
+  static const std::vector<std::string> pieces = {" ",
+                                                  "  ",
+                                                  "\t",
+                                                  "\r\n",
+                                                  "\n",
+                                                  "\r",
+                                                  "\f",
+                                                  "text",
+                                                  "=",
+                                                  " = ",
+                                                  "\"",
+                                                  "'",
+                                                  "<",
+                                                  ">",
+                                                  "/",
+                                                  "</",
+                                                  "<p>",
+                                                  "</p>",
+                                                  "<b>",
+                                                  "</b>",
+                                                  "<br/>",
+                                                  "<span class=\"x\">",
+                                                  "</span>",
+                                                  "<a href=\"x\" title='y z'>",
+                                                  "<img alt=\"a b\" src=\"c\">",
+                                                  "<td width=\"1\">",
+                                                  "<br clear=\"all\"/>",
+                                                  "<!-- c -->",
+                                                  "<!--",
+                                                  "-->",
+                                                  "<!--#ssi -->",
+                                                  "<!DOCTYPE html>",
+                                                  "<head>",
+                                                  "</head>",
+                                                  "<meta a=b>",
+                                                  "<pre>",
+                                                  "</pre>",
+                                                  "<script>",
+                                                  "</script>",
+                                                  "<style>",
+                                                  "</style>",
+                                                  "<textarea>",
+                                                  "</textarea>",
+                                                  "<!--[if IE]>",
+                                                  "<![endif]-->",
+                                                  "\xA0",
+                                                  "\xff",
+                                                  std::string(1, '\0'),
+                                                  "a=\"b\"",
+                                                  "x=\"=\" ",
+                                                  "<a b=\"c\"/d>",
+                                                  "<?x?>"};
   std::string page;
   const int count = static_cast<int>(random() % 40);
   for (int i = 0; i < count; ++i) page += pieces[random() % pieces.size()];

@@ -1,0 +1,232 @@
+#!/usr/bin/python3
+"""Checks that compacting keeps the document an independent HTML5 parser builds.
+
+    same_document.py SKARVEL [PAGE_FOLDER...]
+
+Compacts copies of the pages in the folders given (every page of a small
+folder, a spread sample of a large one), of the test pages and of generated
+pages, then parses each page before and after with html5lib and compares:
+
+- the elements, in document order, with byte-identical attribute values;
+- the words a reader sees, split at whitespace and at the tags of the
+  elements around which no browser shows whitespace.
+
+It also checks that compacting the result again changes nothing. Exits 1
+and names the first difference of each page that fails.
+"""
+
+import os
+import random
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+import html5lib
+
+SAMPLE_PER_FOLDER = 400
+
+# Tags next to which whitespace may go.
+BREAKS = set("""address article aside blockquote body br caption center col colgroup dd
+details dialog dir div dl dt fieldset figcaption figure footer form frame frameset h1 h2 h3
+h4 h5 h6 head header hgroup hr html legend li link main menu meta nav noframes ol optgroup
+option p pre section summary table tbody td tfoot th thead title tr ul""".split())
+
+# Elements that a parser opens again in each block where an unclosed one is
+# still active. A whitespace text node makes such a copy too, so removing
+# whitespace can move where the copies begin (a DIV inside a copy of an A, or
+# an A inside the DIV) while every word keeps the same formatting. So these
+# are compared as the formatting of each word, and as a set.
+FORMATTING = set("a b big code em font i nobr s small strike strong tt u".split())
+
+SPACE = re.compile(r"[ \t\n\r\f]+")
+
+
+def parse(data):
+    # Latin-1 maps each byte to one character, so any page parses the same
+    # way before and after, whatever its encoding.
+    return html5lib.parse(data.decode("latin-1"), treebuilder="etree",
+                          namespaceHTMLElements=False)
+
+
+def local_name(tag):
+    return tag.split("}")[-1] if isinstance(tag, str) else None
+
+
+class Document:
+    def __init__(self, data):
+        self.elements = []      # all but formatting elements, in order, with attributes
+        self.formatting = set()  # the formatting elements, with attributes
+        self.words = []         # (word, the formatting it has)
+        self._pieces = []       # (text or None for a break, formatting)
+        self._walk(parse(data), ())
+        word, style = "", frozenset()
+        for piece, formatting in self._pieces + [(None, ())]:
+            parts = [None] if piece is None else SPACE.split(piece)
+            for i, part in enumerate(parts):
+                if i > 0 or part is None:
+                    if word:
+                        self.words.append((word, style))
+                    word, style = "", frozenset()
+                if part:
+                    word += part
+                    style = style | frozenset(formatting)
+
+    def _walk(self, element, formatting):
+        name = local_name(element.tag)
+        if name is not None:  # comments and other nodes have no string tag
+            attributes = tuple(sorted(element.attrib.items()))
+            if name in FORMATTING:
+                self.formatting.add((name, attributes))
+                inside = formatting + ((name, attributes),)
+            else:
+                self.elements.append((name, attributes))
+                inside = formatting
+            if name in BREAKS:
+                self._pieces.append((None, ()))
+            if element.text:
+                self._pieces.append((element.text, inside))
+            for child in element:
+                self._walk(child, inside)
+            if name in BREAKS:
+                self._pieces.append((None, ()))
+        if element.tail:
+            self._pieces.append((element.tail, formatting))
+
+
+def first_difference(a, b):
+    for i, (x, y) in enumerate(zip(a, b)):
+        if x != y:
+            return i, x, y
+    return min(len(a), len(b)), a[len(b):len(b) + 1], b[len(a):len(a) + 1]
+
+
+def compare(name, before, after):
+    a, b = Document(before), Document(after)
+    if a.elements != b.elements:
+        i, x, y = first_difference(a.elements, b.elements)
+        return f"{name}: element {i} differs: {x!r} became {y!r}"
+    if a.formatting != b.formatting:
+        return f"{name}: formatting differs: {sorted(a.formatting ^ b.formatting)!r}"
+    if a.words != b.words:
+        i, x, y = first_difference(a.words, b.words)
+        context = " ".join(w for w, _ in a.words[max(0, i - 3):i + 3])
+        return f"{name}: word {i} differs: {x!r} became {y!r} (near: {context!r})"
+    return None
+
+
+def generated_pages(count):
+    """Well-formed pages heavy in whitespace, quotes, "=", comments and
+    protected elements. (Stray tags that a parser drops are left to the real
+    pages: around them no tool can know what a browser will do.)"""
+    rng = random.Random(2026)
+    spaces = [" ", "  ", "\t", "\r\n", "\n", "\f", " \n\t "]
+    words = ["word", "other", "=", "a=b", " = ", "'", '"', " < ", "<3", " < b", ">", "&amp;", "& ", "\xa0",
+             "x\xa0y", "cgi[]", "Ä"]
+    leaves = ["<br>", "<br/>", '<img src="a.gif" alt="cat" border="0">', "<img src=a.gif alt=\"\" />",
+              '<input value="v  w">', '<input type="text" disabled/>', "<!-- gone -->",
+              "<!--#include virtual=\"x\" -->", "<!--[if IE]> <p>ie</p> <![endif]-->",
+              "<textarea>  t  </textarea>", "<script> var  a = 1; if (a < b) {} </script>",
+              "<code>c = 1</code>", '<abbr title="a = b">ab</abbr>']
+    inline = ["b", "i", "em", "span", "code", "my-tag", "small"]
+
+    def space():
+        return rng.choice(spaces) if rng.random() < 0.6 else ""
+
+    def phrase(depth):
+        out = []
+        for _ in range(rng.randrange(1, 7)):
+            r = rng.random()
+            if r < 0.45:
+                out.append(rng.choice(words))
+            elif r < 0.65:
+                out.append(rng.choice(leaves))
+            elif depth < 3:
+                tag = rng.choice(inline)
+                if rng.random() < 0.3:
+                    out.append(f'<a href="x.html" title="a  b" class = "k">{phrase(depth + 1)}</a>')
+                else:
+                    out.append(f"<{tag}>{space()}{phrase(depth + 1)}{space()}</{tag}>")
+            out.append(space())
+        return "".join(out)
+
+    def block(depth):
+        r = rng.random()
+        s = space
+        if r < 0.3 or depth > 2:
+            tag = rng.choice(["p", "div", "h2", "li", "dd"])
+            return f"<{tag} class=\"c\">{s()}{phrase(0)}{s()}</{tag}>"
+        if r < 0.45:
+            return f"<pre>{s()}a  =  b\n   {phrase(0)}{s()}</pre>"
+        if r < 0.6:
+            cells = "".join(f"{s()}<td width=\"10\">{s()}{phrase(0)}{s()}</td>" for _ in range(2))
+            return f"<table>{s()}<tr>{cells}{s()}</tr>{s()}</table>"
+        if r < 0.75:
+            items = "".join(f"{s()}<li>{s()}{phrase(0)}" for _ in range(3))
+            return f"<ul>{items}{s()}</ul>"
+        return f"<div>{s()}" + s().join(block(depth + 1) for _ in range(rng.randrange(1, 4))) + \
+            f"{s()}</div>"
+
+    for n in range(count):
+        body = space().join(block(0) for _ in range(rng.randrange(1, 12)))
+        head = ("<!DOCTYPE html>\n<html>\n<head>\n  <title> T </title>\n  <meta charset=utf-8>\n"
+                "  <style> p {  color : red } </style>\n</head>\n")
+        page = head + "<body>\n" + body + "\n</body>\n</html>\n"
+        yield f"generated-{n:04}.html", page.encode("latin-1")
+
+
+def pages(folders, test_data):
+    for folder in folders:
+        names = sorted(f for f in os.listdir(folder) if os.path.isfile(os.path.join(folder, f)))
+        step = max(1, len(names) // SAMPLE_PER_FOLDER)
+        for name in names[::step]:
+            with open(os.path.join(folder, name), "rb") as f:
+                yield f"{os.path.basename(folder)}-{name}", f.read()
+    for name in sorted(os.listdir(test_data)):
+        with open(os.path.join(test_data, name), "rb") as f:
+            yield f"data-{name}", f.read()
+    yield from generated_pages(300)
+
+
+def compact(skarvel, work, originals):
+    for name, data in originals.items():
+        with open(os.path.join(work, name), "wb") as f:
+            f.write(data)
+    names = sorted(originals)
+    for i in range(0, len(names), 200):
+        subprocess.run([skarvel, "--"] + names[i:i + 200], cwd=work, check=True)
+    result = {}
+    for name in names:
+        with open(os.path.join(work, name), "rb") as f:
+            result[name] = f.read()
+    return result
+
+
+def main():
+    skarvel = os.path.abspath(sys.argv[1])
+    folders = [f for f in sys.argv[2:] if os.path.isdir(f)]
+    test_data = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data")
+    originals = dict(pages(folders, test_data))
+    work = tempfile.mkdtemp(prefix="skarvel-oracle-")
+    try:
+        once = compact(skarvel, work, originals)
+        shutil.rmtree(work)
+        os.mkdir(work)
+        twice = compact(skarvel, work, once)
+    finally:
+        shutil.rmtree(work)
+    failures = 0
+    for name in sorted(originals):
+        problem = compare(name, originals[name], once[name])
+        if problem is None and twice[name] != once[name]:
+            problem = f"{name}: a second run changes it"
+        if problem:
+            failures += 1
+            print(problem)
+    print(f"{len(originals)} pages, {failures} changed for a reader or by a second run")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
