@@ -5,8 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -111,9 +113,15 @@ std::string Label(bool crlf) {
   return crlf ? "CRLF" : "LF";
 }
 
+void CompactEach(benchmark::State& state, const std::string& page);
+
 void BM_Engine(benchmark::State& state) {
   const bool crlf = state.range(1) != 0;
-  const std::string& page = Page(state.range(0), crlf);
+  CompactEach(state, Page(state.range(0), crlf));
+  state.SetLabel(Label(crlf));
+}
+
+void CompactEach(benchmark::State& state, const std::string& page) {
   std::string padded = std::string(skarvel::kPadHead) + page + std::string(skarvel::kPadTail);
   std::string work;
   work.reserve(padded.size());
@@ -125,11 +133,28 @@ void BM_Engine(benchmark::State& state) {
     state.ResumeTiming();
     const skarvel::ScanResult result = skarvel::Compact(work.data(), work.size(), progress);
     benchmark::DoNotOptimize(work.data());
-    kept = static_cast<double>(result.length - 8) / static_cast<double>(page.size());
+    kept = static_cast<double>(result.length - padded.size() + page.size()) /
+           static_cast<double>(page.size());
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(page.size()));
   state.counters["kept_%"] = 100 * kept;
-  state.SetLabel(Label(crlf));
+}
+
+// The corpus's concatenated real pages, where SKARVEL_CORPUS names the corpus.
+void BM_EngineOnCorpus(benchmark::State& state, const char* name) {
+  const char* corpus = std::getenv("SKARVEL_CORPUS");
+  if (!corpus) {
+    state.SkipWithError("SKARVEL_CORPUS is not set");
+    return;
+  }
+  std::ifstream in(fs::path(corpus) / name, std::ios::binary);
+  const std::string page{std::istreambuf_iterator<char>(in), {}};
+  if (page.empty()) {
+    state.SkipWithError("no such page in the corpus");
+    return;
+  }
+  CompactEach(state, page);
+  state.SetLabel(name);
 }
 
 void BM_WholeRun(benchmark::State& state) {
@@ -178,6 +203,10 @@ void Sizes(benchmark::internal::Benchmark* bench) {
 }
 
 BENCHMARK(BM_Engine)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_EngineOnCorpus, big, "big.html")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_EngineOnCorpus, big_crlf, "big-crlf.html")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_WholeRun)->Apply(Sizes);
 BENCHMARK(BM_CopyTwice)->Apply(Sizes);
 

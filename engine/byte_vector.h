@@ -35,6 +35,13 @@ class ByteVector {
   ByteVector operator&(ByteVector other) const { return ByteVector(_mm_and_si128(v_, other.v_)); }
   ByteVector AndNot(ByteVector other) const { return ByteVector(_mm_andnot_si128(other.v_, v_)); }
 
+  // Each byte all ones where it lies from `low` to `high`, both included.
+  ByteVector Between(std::uint8_t low, std::uint8_t high) const {
+    const __m128i shifted = _mm_sub_epi8(v_, _mm_set1_epi8(static_cast<char>(low)));
+    const __m128i span = _mm_set1_epi8(static_cast<char>(high - low));
+    return ByteVector(_mm_cmpeq_epi8(_mm_min_epu8(shifted, span), shifted));
+  }
+
   // Bit i set where byte i is set.
   std::uint32_t Mask() const { return static_cast<std::uint32_t>(_mm_movemask_epi8(v_)); }
 
@@ -74,6 +81,10 @@ class ByteVector {
   }
   ByteVector AndNot(ByteVector other) const {
     return Map(other, [](std::uint8_t a, std::uint8_t b) { return a & ~b; });
+  }
+  ByteVector Between(std::uint8_t low, std::uint8_t high) const {
+    return Map(*this,
+               [=](std::uint8_t a, std::uint8_t) { return a >= low && a <= high ? 0xFF : 0; });
   }
 
   std::uint32_t Mask() const {

@@ -6,31 +6,37 @@
 namespace skarvel {
 namespace {
 
-// A name of up to 16 bytes folded to lower case and packed into two words,
-// so that a lookup is a binary search over integers.
+// A name of up to 15 bytes folded to lower case and packed into two words
+// with its length, so that a lookup compares integers.
 struct Key {
-  std::uint64_t high = 0;
-  std::uint64_t low = 0;
-  constexpr bool operator<(const Key& other) const {
-    return high != other.high ? high < other.high : low < other.low;
-  }
+  std::uint64_t head = 0;  // the first eight bytes
+  std::uint64_t tail = 0;  // the rest, and the length in the top byte
   constexpr bool operator==(const Key& other) const = default;
 };
 
-constexpr std::size_t kLongestName = 16;
+constexpr std::size_t kLongestName = 15;
+
+// Eight bytes with the letters A to Z made lower case.
+constexpr std::uint64_t Lower(std::uint64_t bytes) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  const std::uint64_t low7 = bytes & (0x7F * kOnes);
+  const std::uint64_t above_z = low7 + (0x7F - 'Z') * kOnes;
+  const std::uint64_t from_a = low7 + (0x80 - 'A') * kOnes;
+  const std::uint64_t upper = (from_a ^ above_z) & ~bytes & (0x80 * kOnes);
+  return bytes | (upper >> 2);
+}
+
+constexpr std::uint64_t Pack(std::string_view bytes) {
+  std::uint64_t word = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    word |= std::uint64_t{static_cast<std::uint8_t>(bytes[i])} << (8 * i);
+  }
+  return Lower(word);
+}
 
 constexpr Key MakeKey(std::string_view name) {
-  Key key;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    auto c = static_cast<std::uint8_t>(name[i]);
-    if (c >= 'A' && c <= 'Z') c = static_cast<std::uint8_t>(c + ('a' - 'A'));
-    if (i < 8) {
-      key.high |= std::uint64_t{c} << (56 - 8 * i);
-    } else {
-      key.low |= std::uint64_t{c} << (56 - 8 * (i - 8));
-    }
-  }
-  return key;
+  const std::size_t head = std::min<std::size_t>(name.size(), 8);
+  return {Pack(name.substr(0, head)), Pack(name.substr(head)) | (std::uint64_t{name.size()} << 56)};
 }
 
 struct Element {
@@ -136,29 +142,38 @@ constexpr Element kElements[] = {
 };
 
 struct Entry {
-  Key key;
+  Key key;  // all zero in an empty slot
   ElementInfo info;
 };
 
+// An open-addressing hash table, filled at compile time: a lookup is one hash
+// and, nearly always, one comparison.
+constexpr std::size_t kSlots = 256;
+
+constexpr std::size_t Slot(const Key& key) {
+  return static_cast<std::size_t>(((key.head ^ (key.tail * 31)) * 0x9E3779B97F4A7C15u) >> 56);
+}
+
 constexpr auto kTable = [] {
-  std::array<Entry, std::size(kElements)> table{};
-  for (std::size_t i = 0; i < table.size(); ++i) {
-    const Element& e = kElements[i];
-    table[i] = {MakeKey(e.name), {e.flags, e.formatting, e.table}};
+  std::array<Entry, kSlots> table{};
+  for (const Element& e : kElements) {
+    const Key key = MakeKey(e.name);
+    std::size_t slot = Slot(key);
+    while (!(table[slot].key == Key{})) slot = (slot + 1) % kSlots;
+    table[slot] = {key, {e.flags, e.formatting, e.table}};
   }
-  std::sort(table.begin(), table.end(),
-            [](const Entry& a, const Entry& b) { return a.key < b.key; });
   return table;
 }();
 
 }  // namespace
 
 ElementInfo ElementInfoOf(std::string_view name) {
-  if (name.empty() || name.size() > kLongestName || name.find('\0') != name.npos) return {};
+  if (name.empty() || name.size() > kLongestName) return {};
   const Key key = MakeKey(name);
-  const auto found = std::lower_bound(kTable.begin(), kTable.end(), key,
-                                      [](const Entry& e, const Key& k) { return e.key < k; });
-  return found != kTable.end() && found->key == key ? found->info : ElementInfo{};
+  for (std::size_t slot = Slot(key);; slot = (slot + 1) % kSlots) {
+    if (kTable[slot].key == key) return kTable[slot].info;
+    if (kTable[slot].key == Key{}) return {};
+  }
 }
 
 }  // namespace skarvel

@@ -48,12 +48,9 @@ constexpr std::array<bool, 256> kEndsBareValue = [] {
   return table;
 }();
 
-// Bytes that a value written without quotes may not hold (the HTML standard's rule).
-constexpr std::array<bool, 256> kNeedsQuotes = [] {
-  std::array<bool, 256> table = kIsSpace;
-  for (unsigned char c : {'"', '\'', '=', '<', '>', '`'}) table[c] = true;
-  return table;
-}();
+// Progress counts positions as if the page had this much room after it, as
+// before it.
+constexpr std::size_t kProgressPad = 4;
 
 // Bytes scanned between two calls that let the display catch up.
 constexpr std::size_t kPumpInterval = 1 << 16;
@@ -103,7 +100,7 @@ class Scanner {
  public:
   Scanner(char* text, std::size_t length, ProgressDisplay& display)
       : buf_(reinterpret_cast<std::uint8_t*>(text)),
-        total_(length),
+        total_(length - kPadTail.size() + kProgressPad),
         end_(length - kPadTail.size()),
         read_(kPadHead.size()),
         write_(kPadHead.size()),
@@ -149,7 +146,7 @@ class Scanner {
   // Copies the bytes from `from` up to `to` to the output.
   void CopyRange(std::size_t from, std::size_t to) {
     const std::size_t count = to - from;
-    if (write_ != from) std::memmove(buf_ + write_, buf_ + from, count);
+    CopyDown(buf_ + write_, buf_ + from, count);
     write_ += count;
   }
 
@@ -162,6 +159,12 @@ class Scanner {
   // Reading.
 
   std::size_t SkipSpaces(std::size_t at) const {
+    if (at + ByteVector::kSize <= end_) {
+      // Runs of indentation are common enough to take sixteen bytes at a look.
+      const std::uint32_t others = ~SpaceBytes(ByteVector::Load(buf_ + at)) & 0xFFFF;
+      if (others != 0) return at + static_cast<std::size_t>(__builtin_ctz(others));
+      at += ByteVector::kSize;
+    }
     while (at < end_ && kIsSpace[buf_[at]]) ++at;
     return at;
   }
@@ -190,7 +193,17 @@ class Scanner {
     return {reinterpret_cast<const char*>(buf_) + from, to - from};
   }
 
-  MarkupAt ReadMarkup(std::size_t at) const {
+  // What the "<" at `at` begins; the last answer is kept, since the scan
+  // often asks twice: once to decide the whitespace before it.
+  const MarkupAt& ReadMarkup(std::size_t at) {
+    if (markup_at_ != at) {
+      markup_ = ReadMarkupAt(at);
+      markup_at_ = at;
+    }
+    return markup_;
+  }
+
+  MarkupAt ReadMarkupAt(std::size_t at) const {
     const std::uint8_t next = at + 1 < end_ ? buf_[at + 1] : 0;
     std::size_t name = 0;
     Markup kind = Markup::kText;
@@ -287,7 +300,7 @@ class Scanner {
     const bool reopens = open_formatting_.Any();
     if (after_break_ && !reopens) return;
     if (buf_[at] == '<') {
-      const MarkupAt next = ReadMarkup(at);
+      const MarkupAt& next = ReadMarkup(at);
       if (next.kind != Markup::kText &&
           (in_head_ ||
            (!reopens && (next.kind == Markup::kDoctype || (next.element.flags & kBreaksText))))) {
@@ -298,7 +311,7 @@ class Scanner {
   }
 
   void ScanMarkup() {
-    const MarkupAt markup = ReadMarkup(read_);
+    const MarkupAt& markup = ReadMarkup(read_);
     switch (markup.kind) {
       case Markup::kText:
         Put('<');
@@ -460,14 +473,23 @@ class Scanner {
       if (at >= end_) continue;
       const std::uint8_t quote = buf_[at];
       if (quote == '"' || quote == '\'') {
-        const void* found = std::memchr(buf_ + at + 1, quote, end_ - at - 1);
-        if (!found) {
-          mode_ = Mode::kVerbatim;
-          return at;
+        // A double-quoted value is read once for both its end and whether
+        // it could do without its quotes.
+        std::size_t close = at + 1;
+        if (quote == '"') {
+          close = static_cast<std::size_t>(FindQuoteOrUnsafe(buf_ + close, end_ - close) - buf_);
         }
-        const auto close = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - buf_);
+        const bool safe = close < end_ && buf_[close] == '"';
+        if (!safe) {
+          const void* found = std::memchr(buf_ + close, quote, end_ - close);
+          if (!found) {
+            mode_ = Mode::kVerbatim;
+            return at;
+          }
+          close = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - buf_);
+        }
         if constexpr (compact) {
-          if (quote == '"' && !alt && QuotesCanGo(at + 1, close)) {
+          if (safe && !alt && QuotesCanGo(at + 1, close)) {
             CopyRange(at + 1, close);
             bare_value = true;
           } else {
@@ -484,16 +506,12 @@ class Scanner {
     }
   }
 
-  // Whether the double-quoted value from `value` to `close` reads the same
-  // without its quotes.
+  // Whether the double-quoted value from `value` to `close`, which holds no
+  // byte that needs quotes, reads the same without them.
   bool QuotesCanGo(std::size_t value, std::size_t close) const {
     if (value == close || close + 1 >= end_) return false;
     const std::uint8_t after = buf_[close + 1];
-    if (!kIsSpace[after] && after != '>' && after != '/') return false;
-    for (std::size_t at = value; at < close; ++at) {
-      if (kNeedsQuotes[buf_[at]]) return false;
-    }
-    return true;
+    return kIsSpace[after] || after == '>' || after == '/';
   }
 
   // Whether an end tag for the element `name` (lower case) begins at `at`.
@@ -587,7 +605,7 @@ class Scanner {
       CopyToNextLess();
       return;
     }
-    const MarkupAt markup = ReadMarkup(read_);
+    const MarkupAt& markup = ReadMarkup(read_);
     if (markup.kind == Markup::kComment) {
       const Comment comment = ReadComment(read_);
       if (comment.kind == CommentKind::kUnterminated) {
@@ -649,11 +667,13 @@ class Scanner {
   }
 
   std::uint8_t* const buf_;
-  const std::size_t total_;
-  const std::size_t end_;  // where the content ends and kPadTail begins
+  const std::size_t total_;  // the length that progress is counted against
+  const std::size_t end_;    // where the content ends and kPadTail begins
   std::size_t read_;
   std::size_t write_;
   const std::size_t last_greater_;  // position of the file's last ">", or 0
+  std::size_t markup_at_ = 0;
+  MarkupAt markup_{};
 
   Mode mode_ = Mode::kText;
   // Whitespace written now would touch the start of the file or a tag around

@@ -9,10 +9,10 @@
 
 namespace skarvel {
 
-// The scan works on the page between these two pads, so that every
-// look-back and look-ahead of the rules stays inside the text.
+// The scan works on the page between these two pads: room for it to look
+// behind the start, and to read and write whole vectors past the end.
 inline constexpr std::string_view kPadHead = "1234";
-inline constexpr std::string_view kPadTail = "4321";
+inline constexpr std::string_view kPadTail = "4321432143214321";
 
 struct ScanResult {
   std::size_t length;  // of the compacted text, pads included

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/byte_vector.h"
 
@@ -29,21 +30,69 @@ inline bool IsQuietText(std::uint8_t c, std::uint8_t next) {
   return !kStopsText[c] && !(c == ' ' && (kIsSpace[next] || next == '<'));
 }
 
-// The bytes of `x` that are not quiet text, `next` holding the byte after each.
+// The whitespace bytes of `x`.
+inline std::uint32_t SpaceBytes(ByteVector x) {
+  return ((x == ByteVector::Splat(' ')) | (x == ByteVector::Splat('\t')) |
+          (x == ByteVector::Splat('\n')) | (x == ByteVector::Splat('\r')) |
+          (x == ByteVector::Splat('\f')))
+      .Mask();
+}
+
+// Bytes that a double-quoted attribute value must not hold to go without its
+// quotes (the HTML standard's rule for unquoted values), and the closing quote.
+inline std::uint32_t QuoteOrUnsafeBytes(ByteVector x) {
+  return ((x == ByteVector::Splat(' ')) | (x == ByteVector::Splat('\t')) |
+          (x == ByteVector::Splat('\n')) | (x == ByteVector::Splat('\r')) |
+          (x == ByteVector::Splat('\f')) | (x == ByteVector::Splat('"')) |
+          (x == ByteVector::Splat('\'')) | (x == ByteVector::Splat('=')) |
+          (x == ByteVector::Splat('<')) | (x == ByteVector::Splat('>')) |
+          (x == ByteVector::Splat('`')))
+      .Mask();
+}
+
+// The first byte from `from` on that is a double quote or would need quotes
+// around a value, or `from` + `limit`. The bytes up to a whole vector past the
+// limit may be read.
+inline const std::uint8_t* FindQuoteOrUnsafe(const std::uint8_t* from, std::size_t limit) {
+  static constexpr auto kStops = [] {
+    std::array<bool, 256> table{};
+    for (unsigned char c : {' ', '\t', '\n', '\r', '\f', '"', '\'', '=', '<', '>', '`'}) {
+      table[c] = true;
+    }
+    return table;
+  }();
+  std::size_t n = 0;
+  for (; n + ByteVector::kSize <= limit; n += ByteVector::kSize) {
+    const std::uint32_t stops = QuoteOrUnsafeBytes(ByteVector::Load(from + n));
+    if (stops != 0) return from + n + static_cast<std::size_t>(__builtin_ctz(stops));
+  }
+  while (n < limit && !kStops[from[n]]) ++n;
+  return from + n;
+}
+
+// Copies `count` bytes from `from` to `to`, which is not after it. Where the
+// two lie a whole vector apart, whole vectors are copied: what they write past
+// the end lies in the gap, and the bytes they read past it are in the buffer.
+inline void CopyDown(std::uint8_t* to, const std::uint8_t* from, std::size_t count) {
+  if (to == from) return;
+  if (static_cast<std::size_t>(from - to) < ByteVector::kSize) {
+    std::memmove(to, from, count);
+    return;
+  }
+  for (std::size_t n = 0; n < count; n += ByteVector::kSize) {
+    ByteVector::Load(from + n).Store(to + n);
+  }
+}
+
+// The bytes of `x` that may not be quiet text, `next` holding the byte after
+// each: TAB, LF, VT, FF, CR and "<", and a space before any of those or
+// another space. VT is text, but rare enough to leave to the slow path.
 inline std::uint32_t LoudTextBytes(ByteVector x, ByteVector next) {
   const ByteVector space = ByteVector::Splat(' ');
   const ByteVector less = ByteVector::Splat('<');
-  const ByteVector tab = ByteVector::Splat('\t');
-  const ByteVector line_feed = ByteVector::Splat('\n');
-  const ByteVector carriage_return = ByteVector::Splat('\r');
-  const ByteVector form_feed = ByteVector::Splat('\f');
-  const ByteVector other_space_or_less =
-      (x == tab) | (x == line_feed) | (x == carriage_return) | (x == form_feed) | (x == less);
-  const ByteVector next_is_space_or_less = (next == space) | (next == tab) | (next == line_feed) |
-                                           (next == carriage_return) | (next == form_feed) |
-                                           (next == less);
-  const ByteVector space_that_counts = (x == space) & next_is_space_or_less;
-  return (other_space_or_less | space_that_counts).Mask();
+  const ByteVector stops = x.Between('\t', '\r') | (x == less);
+  const ByteVector next_stops = next.Between('\t', '\r') | (next == less) | (next == space);
+  return (stops | ((x == space) & next_stops)).Mask();
 }
 
 // Copies the quiet text at `from` to `to` (which is `from` or before it), at
