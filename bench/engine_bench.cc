@@ -161,7 +161,8 @@ void BM_WholeRun(benchmark::State& state) {
   const bool crlf = state.range(1) != 0;
   const std::string& page = Page(state.range(0), crlf);
   const fs::path file = BenchFolder() / "page.html";
-  skarvel::PosixFileSystem disk;
+  skarvel::TempFiles temp_files;
+  skarvel::PosixFileSystem disk(temp_files);
   skarvel::NoProgress progress;
   for (auto _ : state) {
     state.PauseTiming();

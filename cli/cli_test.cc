@@ -1,14 +1,21 @@
 // Runs the built program on real files in a temporary folder.
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -54,31 +61,47 @@ class CommandLineProgramTest : public testing::Test {
     fs::remove_all(dir_);
   }
 
-  // Runs the program in the temporary folder; stdout and stderr are files, not terminals.
-  Result Run(const std::vector<std::string>& args) {
-    const fs::path out = dir_.parent_path() / (dir_.filename().string() + ".out");
-    const fs::path err = dir_.parent_path() / (dir_.filename().string() + ".err");
+  // Starts the program in the temporary folder, as the user `uid` where one
+  // is given; stdout and stderr are files, not terminals.
+  pid_t Start(const std::vector<std::string>& args, uid_t uid = static_cast<uid_t>(-1)) {
     const pid_t child = ::fork();
     if (child == 0) {
       if (::chdir(dir_.c_str()) != 0) ::_exit(127);
-      std::freopen(out.c_str(), "w", stdout);
-      std::freopen(err.c_str(), "w", stderr);
+      if (uid != static_cast<uid_t>(-1) && (::setgid(uid) != 0 || ::setuid(uid) != 0)) {
+        ::_exit(127);
+      }
+      std::freopen(OutPath().c_str(), "w", stdout);
+      std::freopen(ErrPath().c_str(), "w", stderr);
       std::vector<char*> argv{const_cast<char*>(SKARVEL_BINARY)};
       for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
       argv.push_back(nullptr);
       ::execv(SKARVEL_BINARY, argv.data());
       ::_exit(127);
     }
+    return child;
+  }
+
+  // Waits for the program; a status of 128 + N says signal N ended it.
+  Result Finish(pid_t child) {
     int wait_status = 0;
     ::waitpid(child, &wait_status, 0);
     Result result;
-    result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-    result.out = ReadAll(out);
-    result.err = ReadAll(err);
-    fs::remove(out);
-    fs::remove(err);
+    result.status = WIFEXITED(wait_status)     ? WEXITSTATUS(wait_status)
+                    : WIFSIGNALED(wait_status) ? 128 + WTERMSIG(wait_status)
+                                               : -1;
+    result.out = ReadAll(OutPath());
+    result.err = ReadAll(ErrPath());
+    fs::remove(OutPath());
+    fs::remove(ErrPath());
     return result;
   }
+
+  Result Run(const std::vector<std::string>& args, uid_t uid = static_cast<uid_t>(-1)) {
+    return Finish(Start(args, uid));
+  }
+
+  fs::path OutPath() const { return dir_.parent_path() / (dir_.filename().string() + ".out"); }
+  fs::path ErrPath() const { return dir_.parent_path() / (dir_.filename().string() + ".err"); }
 
   fs::path dir_;
 };
@@ -97,10 +120,12 @@ TEST_F(CommandLineProgramTest, CompactsInPlaceAndKeepsABackup) {
   EXPECT_EQ(ReadAll(dir_ / "BackUp - page.html"), kPage);
   EXPECT_EQ(Listing(dir_), (std::set<std::string>{"page.html", "BackUp - page.html"}));
 
-  // A second run keeps the first run's result as the backup.
+  // A second run, and the same file named twice, keep the original in the backup.
   EXPECT_EQ(Run({"page.html"}).status, 0);
+  EXPECT_EQ(Run({"page.html", "page.html"}).status, 0);
   EXPECT_EQ(ReadAll(dir_ / "page.html"), kCompacted);
-  EXPECT_EQ(ReadAll(dir_ / "BackUp - page.html"), kCompacted);
+  EXPECT_EQ(ReadAll(dir_ / "BackUp - page.html"), kPage);
+  EXPECT_EQ(Listing(dir_), (std::set<std::string>{"page.html", "BackUp - page.html"}));
 }
 
 TEST_F(CommandLineProgramTest, PathsAreTakenWhole) {
@@ -165,7 +190,7 @@ TEST_F(CommandLineProgramTest, UnwritableFileIsRefused) {
   const Result result = Run({"page.htm"});
   RunCommand("chattr -i '" + (dir_ / "page.htm").string() + "'");
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err.rfind("skarvel: Не удалось прочитать файл \"page.htm\": ", 0), 0u)
+  EXPECT_EQ(result.err.rfind("skarvel: Не удалось записать файл \"page.htm\": ", 0), 0u)
       << result.err;
   EXPECT_EQ(ReadAll(dir_ / "page.htm"), kPage);
   EXPECT_EQ(Listing(dir_), std::set<std::string>{"page.htm"});
@@ -218,6 +243,153 @@ TEST_F(CommandLineProgramTest, EveryByteSurvives) {
   WriteAll(dir_ / "bytes.htm", bytes);
   EXPECT_EQ(Run({"bytes.htm"}).status, 0);
   EXPECT_EQ(ReadAll(dir_ / "bytes.htm"), bytes);
+}
+
+bool IsRoot() {
+  return ::geteuid() == 0;
+}
+
+// A user and a group other than root's, for the tests that need a second user.
+uid_t Nobody() {
+  const passwd* nobody = ::getpwnam("nobody");
+  return nobody ? nobody->pw_uid : 65534;
+}
+
+TEST_F(CommandLineProgramTest, AFileThatAnotherRunHoldsIsBusy) {
+  WriteAll(dir_ / "page.htm", kPage);
+  const int held = ::open((dir_ / "page.htm").c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  const Result result = Run({"page.htm"});
+  ::close(held);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find("занят"), std::string::npos) << result.err;
+  EXPECT_EQ(ReadAll(dir_ / "page.htm"), kPage);
+  EXPECT_EQ(Listing(dir_), std::set<std::string>{"page.htm"});
+}
+
+TEST_F(CommandLineProgramTest, ALinkIsFollowedAndStaysALink) {
+  fs::create_directories(dir_ / "site");
+  WriteAll(dir_ / "site" / "real.htm", kPage);
+  fs::create_symlink("site/real.htm", dir_ / "link.htm");
+  fs::create_symlink("site/nothing.htm", dir_ / "dangling.htm");
+  const Result result = Run({"link.htm", "dangling.htm"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "skarvel: \"dangling.htm\" — ссылка на файл, которого нет\n");
+  EXPECT_TRUE(fs::is_symlink(dir_ / "link.htm"));
+  EXPECT_EQ(ReadAll(dir_ / "site" / "real.htm"), kCompacted);
+  // The backup is a file of its own beside the link, holding the original.
+  EXPECT_FALSE(fs::is_symlink(dir_ / "BackUp - link.htm"));
+  EXPECT_EQ(ReadAll(dir_ / "BackUp - link.htm"), kPage);
+  EXPECT_EQ(Listing(dir_ / "site"), std::set<std::string>{"real.htm"});
+  EXPECT_EQ(Listing(dir_),
+            (std::set<std::string>{"site", "link.htm", "dangling.htm", "BackUp - link.htm"}));
+}
+
+TEST_F(CommandLineProgramTest, OtherNamesOfTheFileKeepTheOldContent) {
+  WriteAll(dir_ / "page.htm", kPage);
+  fs::create_hard_link(dir_ / "page.htm", dir_ / "other.htm");
+  EXPECT_EQ(Run({"page.htm"}).status, 0);
+  EXPECT_EQ(ReadAll(dir_ / "page.htm"), kCompacted);
+  EXPECT_EQ(ReadAll(dir_ / "other.htm"), kPage);
+}
+
+TEST_F(CommandLineProgramTest, AReadOnlyFileIsRefusedEvenForRoot) {
+  WriteAll(dir_ / "page.htm", kPage);
+  fs::permissions(dir_ / "page.htm", fs::perms(0444));
+  const Result result = Run({"page.htm"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "skarvel: Файл \"page.htm\" только для чтения. Файл не изменён\n");
+  EXPECT_EQ(ReadAll(dir_ / "page.htm"), kPage);
+  EXPECT_EQ(Listing(dir_), std::set<std::string>{"page.htm"});
+}
+
+TEST_F(CommandLineProgramTest, AnImmutableBackupLeavesNothingBehind) {
+  WriteAll(dir_ / "page.htm", kPage);
+  WriteAll(dir_ / "BackUp - page.htm", "old backup");
+  if (!RunCommand("chattr +i '" + (dir_ / "BackUp - page.htm").string() + "' 2>/dev/null")) {
+    GTEST_SKIP() << "chattr +i does not work here";
+  }
+  const Result result = Run({"page.htm"});
+  RunCommand("chattr -i '" + (dir_ / "BackUp - page.htm").string() + "'");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find("резервную копию"), std::string::npos) << result.err;
+  EXPECT_EQ(ReadAll(dir_ / "page.htm"), kPage);
+  EXPECT_EQ(ReadAll(dir_ / "BackUp - page.htm"), "old backup");
+  EXPECT_EQ(Listing(dir_), (std::set<std::string>{"page.htm", "BackUp - page.htm"}));
+}
+
+TEST_F(CommandLineProgramTest, ABackupOfAnotherUserInAStickyFolderLeavesNothingBehind) {
+  if (!IsRoot()) GTEST_SKIP() << "needs root to play two users";
+  fs::permissions(dir_, fs::perms(01777));
+  WriteAll(dir_ / "page.htm", kPage);
+  WriteAll(dir_ / "BackUp - page.htm", "root's backup");
+  ASSERT_EQ(::chown((dir_ / "page.htm").c_str(), Nobody(), Nobody()), 0);
+  const Result result = Run({"page.htm"}, Nobody());
+  EXPECT_EQ(result.status, 1) << result.err;
+  EXPECT_NE(result.err.find("резервную копию"), std::string::npos) << result.err;
+  EXPECT_EQ(ReadAll(dir_ / "page.htm"), kPage);
+  EXPECT_EQ(ReadAll(dir_ / "BackUp - page.htm"), "root's backup");
+  EXPECT_EQ(Listing(dir_), (std::set<std::string>{"page.htm", "BackUp - page.htm"}));
+}
+
+TEST_F(CommandLineProgramTest, OwnerAndGroupAreKept) {
+  if (!IsRoot()) GTEST_SKIP() << "only root may give files away";
+  WriteAll(dir_ / "page.htm", kPage);
+  ASSERT_EQ(::chown((dir_ / "page.htm").c_str(), Nobody(), Nobody()), 0);
+  EXPECT_EQ(Run({"page.htm"}).status, 0);
+  for (const char* name : {"page.htm", "BackUp - page.htm"}) {
+    struct stat info {};
+    ASSERT_EQ(::stat((dir_ / name).c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, Nobody()) << name;
+    EXPECT_EQ(info.st_gid, Nobody()) << name;
+  }
+}
+
+TEST_F(CommandLineProgramTest, SigtermDuringALargeWriteLeavesNothingBehind) {
+  // 400 MB of work: long enough to be caught while the compacted file is written.
+  {
+    std::ofstream page(dir_ / "big.htm", std::ios::binary);
+    std::string block;
+    for (int i = 0; i < 4096; ++i) block += "<p> a  b </p>\n";
+    for (std::size_t written = 0; written < (std::size_t{400} << 20); written += block.size()) {
+      page << block;
+    }
+  }
+  const auto size = fs::file_size(dir_ / "big.htm");
+  const pid_t child = Start({"big.htm"});
+  // Waits for the compacted file to appear beside the page.
+  bool seen = false;
+  for (int i = 0; i < 20000 && !seen; ++i) {
+    for (const auto& name : Listing(dir_)) seen = seen || name.rfind("big.htm.skarvel-", 0) == 0;
+    if (!seen) std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+  ::kill(child, SIGTERM);
+  const Result result = Finish(child);
+  ASSERT_TRUE(seen) << "the run ended before its temporary file was seen";
+  EXPECT_EQ(result.status, 128 + SIGTERM);
+  EXPECT_EQ(fs::file_size(dir_ / "big.htm"), size);
+  EXPECT_EQ(Listing(dir_), std::set<std::string>{"big.htm"});
+}
+
+TEST_F(CommandLineProgramTest, AFullDiskLeavesNothingBehind) {
+  if (!IsRoot()) GTEST_SKIP() << "needs root to mount a small file system";
+  const fs::path small = dir_ / "small";
+  fs::create_directories(small);
+  if (!RunCommand("mount -t tmpfs -o size=64k tmpfs '" + small.string() + "' 2>/dev/null")) {
+    GTEST_SKIP() << "cannot mount a tmpfs here";
+  }
+  std::string page;
+  while (page.size() < 40000) page += "<p> a  b </p>\n";
+  WriteAll(small / "page.htm", page);
+  const Result result = Run({"small/page.htm"});
+  const std::set<std::string> left = Listing(small);
+  const std::string content = ReadAll(small / "page.htm");
+  RunCommand("umount '" + small.string() + "'");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find("Не удалось записать файл \"small/page.htm\""), std::string::npos)
+      << result.err;
+  EXPECT_EQ(content, page);
+  EXPECT_EQ(left, std::set<std::string>{"page.htm"});
 }
 
 }  // namespace

@@ -9,12 +9,15 @@
 #include "cli/command_line.h"
 #include "cli/console_progress.h"
 #include "platform/posix_file_system.h"
+#include "platform/posix_interrupts.h"
 
 int main(int argc, char** argv) {
+  skarvel::TempFiles temp_files;
+  const skarvel::InterruptCleanup cleanup(temp_files);
   std::setlocale(LC_ALL, "");  // system error texts in the user's language
   const std::vector<std::string> args(argv + 1, argv + argc);
 
-  skarvel::PosixFileSystem file_system;
+  skarvel::PosixFileSystem file_system(temp_files);
   skarvel::ConsoleProgress bar(stderr);
   skarvel::NoProgress quiet;
   skarvel::ProgressDisplay& display =

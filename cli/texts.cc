@@ -28,17 +28,27 @@ std::string FailureMessage(const Status& status) {
       return {};
     case Failure::kNotFound:
       return FileNotFound(status.path());
+    case Failure::kDanglingLink:
+      return path + " — ссылка на файл, которого нет";
     case Failure::kIsFolder:
       return path + " — это папка, а не файл";
     case Failure::kNotRegularFile:
       return "Не удалось прочитать файл " + path + ": это не обычный файл";
+    case Failure::kReadOnly:
+      return "Файл " + path + " только для чтения. Файл не изменён";
+    case Failure::kBusy:
+      return "Файл " + path +
+             " занят: его сжимает другой запуск программы или держит открытым другая "
+             "программа. Файл не изменён";
     case Failure::kCannotRead:
       return "Не удалось прочитать файл " + path + ": " + reason;
     case Failure::kOutOfMemory:
       return "Файл " + path + " не помещается в памяти";
     case Failure::kCannotWrite:
-      return "Не удалось записать сжатый файл рядом с " + path + ": " + reason +
-             ". Файл не изменён";
+      return "Не удалось записать файл " + path + ": " + reason + ". Файл не изменён";
+    case Failure::kChangedDuringRun:
+      return "Файл " + path +
+             " изменился, пока его сжимали, и оставлен таким, каким его сделала другая программа";
     case Failure::kCannotBackUp:
       return "Не удалось создать резервную копию " + path + ": " + reason + ". Файл не изменён";
     case Failure::kCannotReplace:

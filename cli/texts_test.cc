@@ -19,7 +19,15 @@ TEST(TextsTest, EachFailureIsWorded) {
        "Не удалось прочитать файл \"a.htm\": disk trouble"},
       {{Failure::kOutOfMemory, "a.htm"}, "Файл \"a.htm\" не помещается в памяти"},
       {{Failure::kCannotWrite, "a.htm", "disk trouble"},
-       "Не удалось записать сжатый файл рядом с \"a.htm\": disk trouble. Файл не изменён"},
+       "Не удалось записать файл \"a.htm\": disk trouble. Файл не изменён"},
+      {{Failure::kDanglingLink, "l.htm"}, "\"l.htm\" — ссылка на файл, которого нет"},
+      {{Failure::kReadOnly, "a.htm"}, "Файл \"a.htm\" только для чтения. Файл не изменён"},
+      {{Failure::kBusy, "a.htm"},
+       "Файл \"a.htm\" занят: его сжимает другой запуск программы или держит открытым другая "
+       "программа. Файл не изменён"},
+      {{Failure::kChangedDuringRun, "a.htm"},
+       "Файл \"a.htm\" изменился, пока его сжимали, и оставлен таким, каким его сделала другая "
+       "программа"},
       {{Failure::kCannotBackUp, "BackUp - a.htm", "disk trouble"},
        "Не удалось создать резервную копию \"BackUp - a.htm\": disk trouble. Файл не изменён"},
       {{Failure::kCannotReplace, "a.htm", "disk trouble"},

@@ -35,11 +35,10 @@ Status CompactFile(const std::string& path, FileSystem& file_system, ProgressDis
                    CompactReport* report) {
   ShownProgress shown(display);
   try {
+    std::unique_ptr<OpenedFile> file;
+    if (Status opened = file_system.Open(path, &file); !opened.ok()) return opened;
     WorkBuffer work;
-    if (Status read = file_system.ReadFile(path, work, kPadHead.size(), kPadTail.size());
-        !read.ok()) {
-      return read;
-    }
+    if (Status read = file->Read(work, kPadHead.size(), kPadTail.size()); !read.ok()) return read;
     char* const text = work.data.get();
     std::memcpy(text, kPadHead.data(), kPadHead.size());
     std::memcpy(text + work.size - kPadTail.size(), kPadTail.data(), kPadTail.size());
@@ -48,22 +47,22 @@ Status CompactFile(const std::string& path, FileSystem& file_system, ProgressDis
     const std::string backup_path = MakeBackupPath(path, file_system.PathSeparators());
     const std::string_view compacted(text + kPadHead.size(),
                                      scan.length - kPadHead.size() - kPadTail.size());
-    std::string temp_path;
-    if (Status written = file_system.WriteTempBeside(path, compacted, &temp_path); !written.ok()) {
-      return written;
-    }
-    if (Status backed_up = file_system.MakeBackup(path, backup_path); !backed_up.ok()) {
-      file_system.RemoveFile(temp_path);
-      return backed_up;
-    }
-    if (Status replaced = file_system.ReplaceFile(temp_path, path); !replaced.ok()) {
-      file_system.RemoveFile(temp_path);
-      return replaced;
+    if (!scan.changed) {
+      // An earlier backup holds the original: keep it.
+      if (!file_system.Exists(backup_path)) {
+        if (Status checked = file->CheckUnchanged(); !checked.ok()) return checked;
+        if (Status backed_up = file->MakeBackup(backup_path); !backed_up.ok()) return backed_up;
+      }
+    } else {
+      if (Status written = file->WriteReplacement(compacted); !written.ok()) return written;
+      if (Status checked = file->CheckUnchanged(); !checked.ok()) return checked;
+      if (Status replaced = file->Replace(backup_path); !replaced.ok()) return replaced;
     }
     if (report) {
       report->backup_path = backup_path;
       report->size_before = work.size - kPadHead.size() - kPadTail.size();
       report->size_after = compacted.size();
+      report->already_compact = !scan.changed;
     }
     return {};
   } catch (const std::bad_alloc&) {

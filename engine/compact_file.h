@@ -23,10 +23,13 @@ struct CompactReport {
   std::string backup_path;
   std::uint64_t size_before = 0;
   std::uint64_t size_after = 0;
+  bool already_compact = false;  // so the file was left as it was
 };
 
 // Compacts the file at `path` in place and keeps the untouched file as its
-// backup. On failure the file is left as it was and nothing new stays behind.
+// backup. A file that compacting would not change is not written, and a
+// backup it has already is kept: so a second run keeps the original there.
+// On failure the file is left as it was and nothing new stays behind.
 Status CompactFile(const std::string& path, FileSystem& file_system, ProgressDisplay& display,
                    CompactReport* report = nullptr);
 

@@ -129,7 +129,8 @@ class Scanner {
       }
     }
     std::memcpy(buf_ + write_, kPadTail.data(), kPadTail.size());
-    return {write_ + kPadTail.size(), blocks_};
+    const std::size_t length = write_ + kPadTail.size();
+    return {length, blocks_, changed_ || write_ != end_};
   }
 
  private:
@@ -141,7 +142,10 @@ class Scanner {
 
   // Output.
 
-  void Put(std::uint8_t c) { buf_[write_++] = c; }
+  void Put(std::uint8_t c) {
+    changed_ |= buf_[write_] != c;
+    buf_[write_++] = c;
+  }
 
   // Copies the bytes from `from` up to `to` to the output.
   void CopyRange(std::size_t from, std::size_t to) {
@@ -695,6 +699,7 @@ class Scanner {
   std::size_t checkpoint_ = 0;
   std::size_t pump_at_ = 0;
   int blocks_ = 0;
+  bool changed_ = false;  // a byte was written over with another
   ProgressDisplay& display_;
 };
 

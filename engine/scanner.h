@@ -17,6 +17,7 @@ inline constexpr std::string_view kPadTail = "4321432143214321";
 struct ScanResult {
   std::size_t length;  // of the compacted text, pads included
   int blocks;          // progress blocks drawn
+  bool changed;        // the compacted page differs from the page
 };
 
 // Compacts the `length` bytes at `text` in place: kPadHead, the page and

@@ -10,10 +10,14 @@ namespace skarvel {
 enum class Failure {
   kNone,
   kNotFound,
+  kDanglingLink,
   kIsFolder,
   kNotRegularFile,
+  kReadOnly,
+  kBusy,  // another run, or another program, holds the file
   kCannotRead,
   kCannotWrite,
+  kChangedDuringRun,
   kCannotBackUp,
   kCannotReplace,
   kOutOfMemory,

@@ -1,15 +1,19 @@
+#include "platform/posix_file_system.h"
+
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
 #include <vector>
-
-#include "platform/posix_file_system.h"
 
 namespace skarvel {
 namespace {
@@ -20,19 +24,24 @@ std::string SystemError(int error) {
 
 class UniqueFd {
  public:
-  explicit UniqueFd(int fd) : fd_(fd) {}
+  explicit UniqueFd(int fd = -1) : fd_(fd) {}
   ~UniqueFd() {
     if (fd_ >= 0) ::close(fd_);
   }
   UniqueFd(const UniqueFd&) = delete;
   UniqueFd& operator=(const UniqueFd&) = delete;
+  UniqueFd(UniqueFd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  UniqueFd& operator=(UniqueFd&& other) noexcept {
+    std::swap(fd_, other.fd_);
+    return *this;
+  }
   int get() const { return fd_; }
   bool valid() const { return fd_ >= 0; }
-  // Closes the file and reports whether everything written reached it.
-  int Close() {
+  // Closes the file; false when what was written did not all reach it.
+  bool Close() {
     const int result = ::close(fd_);
     fd_ = -1;
-    return result;
+    return result == 0;
   }
 
  private:
@@ -44,12 +53,17 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-bool WriteAll(int fd, const char* data, std::size_t size, std::string* reason) {
+std::string NameOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool WriteAll(int fd, const char* data, std::size_t size, int* error) {
   while (size > 0) {
     const ssize_t written = ::write(fd, data, std::min<std::size_t>(size, 1 << 30));
     if (written < 0) {
       if (errno == EINTR) continue;
-      *reason = SystemError(errno);
+      *error = errno;
       return false;
     }
     data += written;
@@ -58,36 +72,67 @@ bool WriteAll(int fd, const char* data, std::size_t size, std::string* reason) {
   return true;
 }
 
-bool CopyContents(int from, int to, std::string* reason) {
+// Copies the whole of `from`, from its start, to `to`.
+bool CopyContents(int from, int to, int* error) {
+  off_t offset = 0;
   for (;;) {
-    const ssize_t copied = ::copy_file_range(from, nullptr, to, nullptr, 1 << 30, 0);
+    const ssize_t copied = ::copy_file_range(from, &offset, to, nullptr, 1 << 30, 0);
     if (copied == 0) return true;
     if (copied > 0) continue;
     if (errno == EINTR) continue;
     if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP) break;
-    *reason = SystemError(errno);
+    *error = errno;
     return false;
   }
   std::vector<char> buffer(1 << 20);
   for (;;) {
-    const ssize_t got = ::read(from, buffer.data(), buffer.size());
+    const ssize_t got = ::pread(from, buffer.data(), buffer.size(), offset);
     if (got == 0) return true;
     if (got < 0) {
       if (errno == EINTR) continue;
-      *reason = SystemError(errno);
+      *error = errno;
       return false;
     }
-    if (!WriteAll(to, buffer.data(), static_cast<std::size_t>(got), reason)) return false;
+    offset += got;
+    if (!WriteAll(to, buffer.data(), static_cast<std::size_t>(got), error)) return false;
   }
 }
 
-// A new file beside `near`, open for writing, that is removed again unless Keep is called.
+// Gives the file `to` the owner and group of `model` where the system lets
+// this program do so, its permission bits, and its extended attributes (its
+// access-control lists among them).
+void CopyMetadata(int from, const struct stat& model, int to) {
+  if (::fchown(to, model.st_uid, model.st_gid) != 0) {
+    (void)::fchown(to, static_cast<uid_t>(-1), model.st_gid);
+  }
+  ::fchmod(to, model.st_mode & 07777);
+  const ssize_t length = ::flistxattr(from, nullptr, 0);
+  if (length <= 0) return;
+  std::vector<char> names(static_cast<std::size_t>(length));
+  const ssize_t listed = ::flistxattr(from, names.data(), names.size());
+  std::vector<char> value;
+  for (ssize_t at = 0; at < listed; at += static_cast<ssize_t>(std::strlen(&names[at])) + 1) {
+    const char* name = &names[static_cast<std::size_t>(at)];
+    const ssize_t size = ::fgetxattr(from, name, nullptr, 0);
+    if (size < 0) continue;
+    value.resize(static_cast<std::size_t>(size));
+    const ssize_t got = ::fgetxattr(from, name, value.data(), value.size());
+    if (got >= 0) ::fsetxattr(to, name, value.data(), static_cast<std::size_t>(got), 0);
+  }
+}
+
+// A new file beside `near`, whose name begins with the name of `near` and
+// says it is this program's. It is listed with the run's temporary files, and
+// removed again unless Keep is called.
 class TempFile {
  public:
-  explicit TempFile(const std::string& near)
-      : path_(FolderOf(near) + ".skarvel-XXXXXX"), fd_(::mkostemp(path_.data(), O_CLOEXEC)) {}
+  TempFile(const std::string& near, TempFiles& temp_files)
+      : path_(FolderOf(near) + NameOf(near) + ".skarvel-XXXXXX"), temp_files_(temp_files) {
+    fd_ = UniqueFd(::mkostemp(path_.data(), O_CLOEXEC));
+    if (fd_.valid()) temp_files_.Add(path_);
+  }
   ~TempFile() {
-    if (!kept_ && fd_.valid()) ::unlink(path_.c_str());
+    if (fd_.valid() || (created_ && !kept_)) Remove();
   }
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
@@ -96,145 +141,183 @@ class TempFile {
   int fd() const { return fd_.get(); }
   const std::string& path() const { return path_; }
 
-  // Gives the file the owner and permission bits of `model`.
-  void TakeModeOf(const struct stat& model) {
-    (void)::fchown(fd_.get(), model.st_uid, model.st_gid);  // only root may give files away
-    ::fchmod(fd_.get(), model.st_mode & 07777);
+  bool Close() {
+    created_ = true;
+    return fd_.Close();
   }
 
-  bool Close(std::string* reason) {
-    if (fd_.Close() != 0) {
-      *reason = SystemError(errno);
-      return false;
-    }
+  // Puts the file in place of `to`.
+  bool RenameTo(const std::string& to) {
+    if (::rename(path_.c_str(), to.c_str()) != 0) return false;
+    kept_ = true;
+    temp_files_.Forget(path_);
     return true;
   }
 
-  void Keep() { kept_ = true; }
+ private:
+  void Remove() {
+    ::unlink(path_.c_str());
+    temp_files_.Forget(path_);
+  }
+
+  std::string path_;
+  TempFiles& temp_files_;
+  UniqueFd fd_;
+  bool created_ = false;
+  bool kept_ = false;
+};
+
+class PosixOpenedFile final : public OpenedFile {
+ public:
+  PosixOpenedFile(std::string path, std::string real_path, UniqueFd fd, const struct stat& info,
+                  TempFiles& temp_files)
+      : path_(std::move(path)),
+        real_path_(std::move(real_path)),
+        fd_(std::move(fd)),
+        info_(info),
+        temp_files_(temp_files) {}
+
+  Status Read(WorkBuffer& buffer, std::size_t head, std::size_t tail) override {
+    const auto size = static_cast<std::size_t>(info_.st_size);
+    buffer.data = std::make_unique_for_overwrite<char[]>(head + size + tail);
+    std::size_t done = 0;
+    while (done < size) {
+      const ssize_t got = ::pread(fd_.get(), buffer.data.get() + head + done, size - done,
+                                  static_cast<off_t>(done));
+      if (got == 0) break;
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        return {Failure::kCannotRead, path_, SystemError(errno)};
+      }
+      done += static_cast<std::size_t>(got);
+    }
+    buffer.size = head + done + tail;
+    return {};
+  }
+
+  Status WriteReplacement(std::string_view data) override {
+    auto temp = std::make_unique<TempFile>(real_path_, temp_files_);
+    if (!temp->valid()) return {Failure::kCannotWrite, path_, SystemError(errno)};
+    CopyMetadata(fd_.get(), info_, temp->fd());
+    int error = 0;
+    if (!WriteAll(temp->fd(), data.data(), data.size(), &error)) {
+      return {Failure::kCannotWrite, path_, SystemError(error)};
+    }
+    if (!temp->Close()) return {Failure::kCannotWrite, path_, SystemError(errno)};
+    replacement_ = std::move(temp);
+    return {};
+  }
+
+  Status CheckUnchanged() override {
+    struct stat now {};
+    if (::stat(real_path_.c_str(), &now) != 0 || now.st_dev != info_.st_dev ||
+        now.st_ino != info_.st_ino || now.st_size != info_.st_size ||
+        now.st_mtim.tv_sec != info_.st_mtim.tv_sec ||
+        now.st_mtim.tv_nsec != info_.st_mtim.tv_nsec) {
+      return {Failure::kChangedDuringRun, path_};
+    }
+    return {};
+  }
+
+  // Another name for the file where the file system allows, a copy
+  // otherwise; either way made under a temporary name first, so that a
+  // failure leaves an older backup as it was.
+  Status MakeBackup(const std::string& backup_path) override {
+    int link_error = EEXIST;
+    for (int attempt = 0; attempt < 100 && link_error == EEXIST; ++attempt) {
+      const std::string link = backup_path + ".skarvel-" + std::to_string(random_());
+      temp_files_.Add(link);
+      if (::link(real_path_.c_str(), link.c_str()) == 0) {
+        const bool renamed = ::rename(link.c_str(), backup_path.c_str()) == 0;
+        const int error = errno;
+        ::unlink(link.c_str());  // left when the backup already was this very file
+        temp_files_.Forget(link);
+        if (!renamed) return {Failure::kCannotBackUp, backup_path, SystemError(error)};
+        return {};
+      }
+      link_error = errno;
+      temp_files_.Forget(link);
+    }
+    // Where the file system has no such links, a copy.
+    if (link_error != EPERM && link_error != EXDEV && link_error != EMLINK &&
+        link_error != ENOTSUP && link_error != ENOSYS && link_error != EOPNOTSUPP) {
+      return {Failure::kCannotBackUp, backup_path, SystemError(link_error)};
+    }
+    TempFile copy(backup_path, temp_files_);
+    if (!copy.valid()) return {Failure::kCannotBackUp, backup_path, SystemError(errno)};
+    CopyMetadata(fd_.get(), info_, copy.fd());
+    int error = 0;
+    if (!CopyContents(fd_.get(), copy.fd(), &error)) {
+      return {Failure::kCannotBackUp, backup_path, SystemError(error)};
+    }
+    if (!copy.Close() || !copy.RenameTo(backup_path)) {
+      return {Failure::kCannotBackUp, backup_path, SystemError(errno)};
+    }
+    return {};
+  }
+
+  Status Replace(const std::string& backup_path) override {
+    if (Status backed_up = MakeBackup(backup_path); !backed_up.ok()) return backed_up;
+    if (!replacement_ || !replacement_->RenameTo(real_path_)) {
+      return {Failure::kCannotReplace, path_, SystemError(errno)};
+    }
+    return {};
+  }
 
  private:
-  std::string path_;
-  UniqueFd fd_;
-  bool kept_ = false;
+  const std::string path_;       // as the user gave it
+  const std::string real_path_;  // the file itself, where a link leads
+  UniqueFd fd_;                  // open, and locked, for the run
+  const struct stat info_;       // the file as it was read
+  TempFiles& temp_files_;
+  std::unique_ptr<TempFile> replacement_;
+  std::random_device random_;
 };
 
 }  // namespace
 
-Status PosixFileSystem::ReadFile(const std::string& path, WorkBuffer& buffer, std::size_t head,
-                                 std::size_t tail) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) {
+Status PosixFileSystem::Open(const std::string& path, std::unique_ptr<OpenedFile>* file) {
+  struct stat link_info {};
+  if (::lstat(path.c_str(), &link_info) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) return {Failure::kNotFound, path};
     return {Failure::kCannotRead, path, SystemError(errno)};
   }
-  if (S_ISDIR(info.st_mode)) return {Failure::kIsFolder, path};
-  if (!S_ISREG(info.st_mode)) return {Failure::kNotRegularFile, path};
-  // Opened for writing too: a file that cannot be written cannot be compacted.
-  UniqueFd fd(::open(path.c_str(), O_RDWR | O_CLOEXEC));
-  if (!fd.valid() || ::fstat(fd.get(), &info) != 0) {
-    return {Failure::kCannotRead, path, SystemError(errno)};
-  }
-  const auto size = static_cast<std::size_t>(info.st_size);
-  buffer.data = std::make_unique_for_overwrite<char[]>(head + size + tail);
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t got = ::read(fd.get(), buffer.data.get() + head + done, size - done);
-    if (got == 0) break;
-    if (got < 0) {
-      if (errno == EINTR) continue;
+  std::string real_path = path;
+  if (S_ISLNK(link_info.st_mode)) {
+    char resolved[PATH_MAX];
+    if (!::realpath(path.c_str(), resolved)) {
+      if (errno == ENOENT || errno == ENOTDIR) return {Failure::kDanglingLink, path};
       return {Failure::kCannotRead, path, SystemError(errno)};
     }
-    done += static_cast<std::size_t>(got);
+    real_path = resolved;
   }
-  buffer.size = head + done + tail;
-  return {};
-}
-
-Status PosixFileSystem::WriteTempBeside(const std::string& path, std::string_view data,
-                                        std::string* temp_path) {
-  std::string reason;
-  struct stat original {};
-  if (::stat(path.c_str(), &original) != 0)
-    return {Failure::kCannotWrite, path, SystemError(errno)};
-  TempFile temp(path);
-  if (!temp.valid()) return {Failure::kCannotWrite, path, SystemError(errno)};
-  temp.TakeModeOf(original);
-  if (!WriteAll(temp.fd(), data.data(), data.size(), &reason) || !temp.Close(&reason)) {
-    return {Failure::kCannotWrite, path, reason};
-  }
-  temp.Keep();
-  *temp_path = temp.path();
-  return {};
-}
-
-namespace {
-
-// Copies the file at `from` beside `to` and then puts the copy in its place,
-// so that a failed copy leaves an older file of that name as it was.
-bool CopyFile(const std::string& from, const std::string& to, std::string* reason) {
-  UniqueFd source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat info {};
-  if (!source.valid() || ::fstat(source.get(), &info) != 0) {
-    *reason = SystemError(errno);
-    return false;
-  }
-  TempFile temp(to);
-  if (!temp.valid()) {
-    *reason = SystemError(errno);
-    return false;
-  }
-  temp.TakeModeOf(info);
-  if (!CopyContents(source.get(), temp.fd(), reason) || !temp.Close(reason)) return false;
-  if (::rename(temp.path().c_str(), to.c_str()) != 0) {
-    *reason = SystemError(errno);
-    return false;
-  }
-  temp.Keep();
-  return true;
-}
-
-// Gives the file at `from` the name `to` as well, replacing any file of that
-// name. Returns false with errno set when the file system has no such links.
-bool LinkFile(const std::string& from, const std::string& to) {
-  std::random_device random;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string link = FolderOf(to) + ".skarvel-" + std::to_string(random());
-    if (::link(from.c_str(), link.c_str()) != 0) {
-      if (errno == EEXIST) continue;
-      return false;
-    }
-    const bool renamed = ::rename(link.c_str(), to.c_str()) == 0;
+  if (::stat(real_path.c_str(), &info) != 0)
+    return {Failure::kCannotRead, path, SystemError(errno)};
+  if (S_ISDIR(info.st_mode)) return {Failure::kIsFolder, path};
+  if (!S_ISREG(info.st_mode)) return {Failure::kNotRegularFile, path};
+  // Refused even where this program could write it anyway, as root can.
+  if ((info.st_mode & 0222) == 0) return {Failure::kReadOnly, path};
+  UniqueFd fd(::open(real_path.c_str(), O_RDWR | O_CLOEXEC));
+  if (!fd.valid()) {
     const int error = errno;
-    // A rename onto another name of the same file does nothing.
-    ::unlink(link.c_str());
-    errno = error;
-    return renamed;
+    if (UniqueFd readable(::open(real_path.c_str(), O_RDONLY | O_CLOEXEC)); readable.valid()) {
+      return {Failure::kCannotWrite, path, SystemError(error)};
+    }
+    return {Failure::kCannotRead, path, SystemError(error)};
   }
-  return false;
-}
-
-}  // namespace
-
-Status PosixFileSystem::MakeBackup(const std::string& from, const std::string& to) {
-  if (LinkFile(from, to)) return {};
-  if (errno != EPERM && errno != EXDEV && errno != EMLINK && errno != ENOTSUP && errno != ENOSYS &&
-      errno != EOPNOTSUPP) {
-    return {Failure::kCannotBackUp, to, SystemError(errno)};
+  if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK) return {Failure::kBusy, path};
+    return {Failure::kCannotWrite, path, SystemError(errno)};
   }
-  std::string reason;
-  if (!CopyFile(from, to, &reason)) return {Failure::kCannotBackUp, to, reason};
+  if (::fstat(fd.get(), &info) != 0) return {Failure::kCannotRead, path, SystemError(errno)};
+  *file = std::make_unique<PosixOpenedFile>(path, real_path, std::move(fd), info, temp_files_);
   return {};
 }
 
-Status PosixFileSystem::ReplaceFile(const std::string& from, const std::string& to) {
-  if (::rename(from.c_str(), to.c_str()) != 0) {
-    return {Failure::kCannotReplace, to, SystemError(errno)};
-  }
-  return {};
-}
-
-void PosixFileSystem::RemoveFile(const std::string& path) {
-  ::unlink(path.c_str());
+bool PosixFileSystem::Exists(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0;
 }
 
 }  // namespace skarvel

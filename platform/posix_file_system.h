@@ -2,19 +2,21 @@
 #pragma once
 
 #include "engine/file_system.h"
+#include "platform/temp_files.h"
 
 namespace skarvel {
 
 class PosixFileSystem final : public FileSystem {
  public:
+  // `temp_files` lists the temporary files of the runs as they go.
+  explicit PosixFileSystem(TempFiles& temp_files) : temp_files_(temp_files) {}
+
   std::string_view PathSeparators() const override { return "/"; }
-  Status ReadFile(const std::string& path, WorkBuffer& buffer, std::size_t head,
-                  std::size_t tail) override;
-  Status WriteTempBeside(const std::string& path, std::string_view data,
-                         std::string* temp_path) override;
-  Status MakeBackup(const std::string& from, const std::string& to) override;
-  Status ReplaceFile(const std::string& from, const std::string& to) override;
-  void RemoveFile(const std::string& path) override;
+  Status Open(const std::string& path, std::unique_ptr<OpenedFile>* file) override;
+  bool Exists(const std::string& path) override;
+
+ private:
+  TempFiles& temp_files_;
 };
 
 }  // namespace skarvel
