@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <cstdint>
 #include <random>
 #include <string>
 
@@ -43,17 +44,6 @@ std::wstring ExtendedPath(const std::string& path) {
   return L"\\\\?\\" + full;
 }
 
-std::wstring FolderOf(const std::wstring& path) {
-  return path.substr(0, path.find_last_of(L'\\') + 1);
-}
-
-std::wstring TempNameBeside(const std::wstring& path) {
-  static std::mt19937_64 random{std::random_device{}() ^ ::GetTickCount64()};
-  wchar_t suffix[24];
-  ::swprintf(suffix, 24, L"%016llx", static_cast<unsigned long long>(random()));
-  return FolderOf(path) + L".skarvel-" + suffix + L".tmp";
-}
-
 class Handle {
  public:
   explicit Handle(HANDLE handle) : handle_(handle) {}
@@ -64,6 +54,17 @@ class Handle {
   Handle& operator=(const Handle&) = delete;
   HANDLE get() const { return handle_; }
   bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+  Handle(Handle&& other) noexcept : handle_(other.Release()) {}
+  Handle& operator=(Handle&& other) noexcept {
+    if (valid()) ::CloseHandle(handle_);
+    handle_ = other.Release();
+    return *this;
+  }
+  HANDLE Release() {
+    const HANDLE handle = handle_;
+    handle_ = INVALID_HANDLE_VALUE;
+    return handle;
+  }
   bool Close() {
     const bool closed = ::CloseHandle(handle_) != 0;
     handle_ = INVALID_HANDLE_VALUE;
@@ -83,111 +84,250 @@ bool IsMissing(DWORD error) {
          error == ERROR_INVALID_NAME || error == ERROR_BAD_NETPATH || error == ERROR_BAD_PATHNAME;
 }
 
+// A name beside `path` that begins with the file's own name and says whose it is.
+std::wstring TempNameBeside(const std::wstring& path, std::mt19937_64& random) {
+  wchar_t suffix[24];
+  ::swprintf(suffix, 24, L"%016llx", static_cast<unsigned long long>(random()));
+  return path + L".skarvel-" + suffix + L".tmp";
+}
+
+bool IsBusy(DWORD error) {
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
+// What tells one state of a file from another: which file it is, its size
+// and when it was last written.
+struct FileState {
+  DWORD volume = 0;
+  DWORD index_high = 0;
+  DWORD index_low = 0;
+  DWORD size_high = 0;
+  DWORD size_low = 0;
+  FILETIME written{};
+
+  static bool Of(HANDLE file, FileState* state) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(file, &info)) return false;
+    *state = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow,
+              info.nFileSizeHigh,        info.nFileSizeLow,   info.ftLastWriteTime};
+    return true;
+  }
+  bool operator==(const FileState& other) const {
+    return volume == other.volume && index_high == other.index_high &&
+           index_low == other.index_low && size_high == other.size_high &&
+           size_low == other.size_low && written.dwLowDateTime == other.written.dwLowDateTime &&
+           written.dwHighDateTime == other.written.dwHighDateTime;
+  }
+};
+
+// Marks an open file to be deleted when its last handle closes, or takes the
+// mark away. A file so marked goes even when the program is ended from
+// outside, by Ctrl+C or the progress window's close.
+bool MarkForDeletion(HANDLE file, bool delete_it) {
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = delete_it ? TRUE : FALSE;
+  return ::SetFileInformationByHandle(file, FileDispositionInfo, &disposition,
+                                      sizeof disposition) != 0;
+}
+
+class WindowsOpenedFile final : public OpenedFile {
+ public:
+  WindowsOpenedFile(std::string path, std::wstring real_path, HANDLE file, const FileState& state)
+      : path_(std::move(path)),
+        real_path_(std::move(real_path)),
+        file_(file),
+        state_(state),
+        random_(std::random_device{}() ^ ::GetTickCount64()) {}
+
+  ~WindowsOpenedFile() override {
+    if (!replacement_path_.empty() && !replacement_.valid()) {
+      ::DeleteFileW(replacement_path_.c_str());
+    }
+  }
+
+  Status Read(WorkBuffer& buffer, std::size_t head, std::size_t tail) override {
+    const auto length =
+        static_cast<std::size_t>((std::uint64_t{state_.size_high} << 32) | state_.size_low);
+    buffer.data = std::make_unique_for_overwrite<char[]>(head + length + tail);
+    std::size_t done = 0;
+    while (done < length) {
+      DWORD got = 0;
+      const auto chunk = static_cast<DWORD>(std::min<std::size_t>(length - done, kChunk));
+      if (!::ReadFile(file_.get(), buffer.data.get() + head + done, chunk, &got, nullptr)) {
+        return {Failure::kCannotRead, path_, LastError()};
+      }
+      if (got == 0) break;
+      done += got;
+    }
+    buffer.size = head + done + tail;
+    return {};
+  }
+
+  Status WriteReplacement(std::string_view data) override {
+    std::wstring temp;
+    HANDLE created = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < 100 && created == INVALID_HANDLE_VALUE; ++attempt) {
+      temp = TempNameBeside(real_path_, random_);
+      created = ::CreateFileW(temp.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (created == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) break;
+    }
+    if (created == INVALID_HANDLE_VALUE) return {Failure::kCannotWrite, path_, LastError()};
+    replacement_path_ = temp;
+    Handle file(created);
+    MarkForDeletion(file.get(), true);
+    for (std::size_t done = 0; done < data.size();) {
+      DWORD put = 0;
+      const auto chunk = static_cast<DWORD>(std::min<std::size_t>(data.size() - done, kChunk));
+      if (!::WriteFile(file.get(), data.data() + done, chunk, &put, nullptr)) {
+        return {Failure::kCannotWrite, path_, LastError()};
+      }
+      done += put;
+    }
+    replacement_ = std::move(file);
+    return {};
+  }
+
+  Status CheckUnchanged() override {
+    Handle now(::CreateFileW(real_path_.c_str(), FILE_READ_ATTRIBUTES,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, 0, nullptr));
+    FileState state;
+    if (!now.valid() || !FileState::Of(now.get(), &state) || !(state == state_)) {
+      return {Failure::kChangedDuringRun, path_};
+    }
+    return {};
+  }
+
+  // Another name for the file where the file system has them, a copy
+  // elsewhere; either way made under a temporary name first, so that a
+  // failure leaves an older backup as it was.
+  Status MakeBackup(const std::string& backup_path) override {
+    const std::wstring target = ExtendedPath(backup_path);
+    const std::wstring temp = TempNameBeside(target, random_);
+    if (!::CreateHardLinkW(temp.c_str(), real_path_.c_str(), nullptr) &&
+        !::CopyFileW(real_path_.c_str(), temp.c_str(), TRUE)) {
+      return {Failure::kCannotBackUp, backup_path, LastError()};
+    }
+    if (!::MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+      const std::string reason = LastError();
+      ::DeleteFileW(temp.c_str());
+      return {Failure::kCannotBackUp, backup_path, reason};
+    }
+    return {};
+  }
+
+  // ReplaceFileW keeps the file's attributes, access-control list, creation
+  // time and alternate data streams on the replacement, and makes the backup
+  // of the original in the same step.
+  Status Replace(const std::string& backup_path) override {
+    const std::wstring backup = ExtendedPath(backup_path);
+    // Windows' ReplaceFileW carries the attributes and creation time over by
+    // itself; Wine's does not, so they are given to the replacement first.
+    FILE_BASIC_INFO basic{};
+    if (::GetFileInformationByHandleEx(file_.get(), FileBasicInfo, &basic, sizeof basic)) {
+      basic.LastWriteTime.QuadPart = 0;  // 0 leaves a time as it is
+      basic.ChangeTime.QuadPart = 0;
+      basic.LastAccessTime.QuadPart = 0;
+      ::SetFileInformationByHandle(replacement_.get(), FileBasicInfo, &basic, sizeof basic);
+    }
+    if (!MarkForDeletion(replacement_.get(), false) || !replacement_.Close()) {
+      return {Failure::kCannotWrite, path_, LastError()};
+    }
+    // An older backup is moved aside first, since ReplaceFileW will not
+    // replace it, and comes back if the replace fails.
+    std::wstring older;
+    const DWORD attributes = ::GetFileAttributesW(backup.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+      older = TempNameBeside(backup, random_);
+      if ((attributes & FILE_ATTRIBUTE_READONLY) ||
+          !::MoveFileExW(backup.c_str(), older.c_str(), 0)) {
+        return {Failure::kCannotBackUp, backup_path,
+                SystemError(attributes & FILE_ATTRIBUTE_READONLY ? ERROR_ACCESS_DENIED
+                                                                 : ::GetLastError())};
+      }
+    }
+    file_.Close();  // the run's hold on the file ends with the replace
+    if (!::ReplaceFileW(real_path_.c_str(), replacement_path_.c_str(), backup.c_str(),
+                        REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,
+                        nullptr)) {
+      const DWORD error = ::GetLastError();
+      if (!older.empty()) ::MoveFileExW(older.c_str(), backup.c_str(), 0);
+      if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+        return {Failure::kCannotBackUp, backup_path, SystemError(error)};
+      }
+      return {Failure::kCannotReplace, path_, SystemError(error)};
+    }
+    if (!older.empty()) ::DeleteFileW(older.c_str());
+    replacement_path_.clear();
+    return {};
+  }
+
+ private:
+  const std::string path_;        // as the user gave it
+  const std::wstring real_path_;  // the file itself, where a link leads
+  Handle file_;                   // open for the run, shared with no other writer
+  const FileState state_;         // the file as it was read
+  std::wstring replacement_path_;
+  Handle replacement_{INVALID_HANDLE_VALUE};
+  std::mt19937_64 random_;
+};
+
 }  // namespace
 
-Status WindowsFileSystem::ReadFile(const std::string& path, WorkBuffer& buffer, std::size_t head,
-                                   std::size_t tail) {
+Status WindowsFileSystem::Open(const std::string& path, std::unique_ptr<OpenedFile>* file) {
   const std::wstring name = ExtendedPath(path);
-  WIN32_FILE_ATTRIBUTE_DATA attributes{};
-  if (!::GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &attributes)) {
+  const DWORD attributes = ::GetFileAttributesW(name.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD error = ::GetLastError();
     if (IsMissing(error)) return {Failure::kNotFound, path};
     return {Failure::kCannotRead, path, SystemError(error)};
   }
-  if (attributes.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return {Failure::kIsFolder, path};
-  if (attributes.dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
-    return {Failure::kCannotRead, path, SystemError(ERROR_ACCESS_DENIED)};
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return {Failure::kIsFolder, path};
+  // A link's own attributes say nothing of its target: open it to see.
+  Handle opened(::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!opened.valid()) {
+    const DWORD error = ::GetLastError();
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) && IsMissing(error)) {
+      return {Failure::kDanglingLink, path};
+    }
+    if (IsBusy(error)) return {Failure::kBusy, path};
+    const DWORD target = ::GetFileAttributesW(name.c_str());
+    if (target != INVALID_FILE_ATTRIBUTES && (target & FILE_ATTRIBUTE_READONLY)) {
+      return {Failure::kReadOnly, path};
+    }
+    Handle readable(::CreateFileW(name.c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr));
+    if (readable.valid()) return {Failure::kCannotWrite, path, SystemError(error)};
+    return {Failure::kCannotRead, path, SystemError(error)};
   }
-  // Opened for writing too: a file that cannot be written cannot be compacted.
-  Handle file(::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                            OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  LARGE_INTEGER size{};
-  if (!file.valid() || !::GetFileSizeEx(file.get(), &size)) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  FileState state;
+  if (!::GetFileInformationByHandle(opened.get(), &info) || !FileState::Of(opened.get(), &state)) {
     return {Failure::kCannotRead, path, LastError()};
   }
-  const auto length = static_cast<std::size_t>(size.QuadPart);
-  buffer.data = std::make_unique_for_overwrite<char[]>(head + length + tail);
-  std::size_t done = 0;
-  while (done < length) {
-    DWORD got = 0;
-    const auto chunk = static_cast<DWORD>(std::min<std::size_t>(length - done, kChunk));
-    if (!::ReadFile(file.get(), buffer.data.get() + head + done, chunk, &got, nullptr)) {
-      return {Failure::kCannotRead, path, LastError()};
-    }
-    if (got == 0) break;
-    done += got;
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return {Failure::kIsFolder, path};
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) return {Failure::kReadOnly, path};
+  // The file itself, with its name as the file system stores it.
+  std::wstring real_path(32768, L'\0');
+  const DWORD length = ::GetFinalPathNameByHandleW(opened.get(), real_path.data(),
+                                                   static_cast<DWORD>(real_path.size()),
+                                                   FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (length == 0 || length >= real_path.size()) {
+    real_path = ExtendedPath(StoredPath(path));
+  } else {
+    real_path.resize(length);
   }
-  buffer.size = head + done + tail;
+  *file = std::make_unique<WindowsOpenedFile>(path, real_path, opened.get(), state);
+  opened.Release();
   return {};
 }
 
-Status WindowsFileSystem::WriteTempBeside(const std::string& path, std::string_view data,
-                                          std::string* temp_path) {
-  const std::wstring name = ExtendedPath(path);
-  const DWORD attributes = ::GetFileAttributesW(name.c_str());
-  std::wstring temp;
-  HANDLE created = INVALID_HANDLE_VALUE;
-  for (int attempt = 0; attempt < 100 && created == INVALID_HANDLE_VALUE; ++attempt) {
-    temp = TempNameBeside(name);
-    created = ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (created == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) break;
-  }
-  Handle file(created);
-  if (!file.valid()) return {Failure::kCannotWrite, path, LastError()};
-  std::string reason;
-  bool written = true;
-  for (std::size_t done = 0; written && done < data.size();) {
-    DWORD put = 0;
-    const auto chunk = static_cast<DWORD>(std::min<std::size_t>(data.size() - done, kChunk));
-    written = ::WriteFile(file.get(), data.data() + done, chunk, &put, nullptr) != 0;
-    done += put;
-  }
-  if (!written) reason = LastError();
-  if (!file.Close() && written) {
-    reason = LastError();
-    written = false;
-  }
-  if (!written) {
-    ::DeleteFileW(temp.c_str());
-    return {Failure::kCannotWrite, path, reason};
-  }
-  // The new file keeps the original's attributes (hidden, archive and so on).
-  if (attributes != INVALID_FILE_ATTRIBUTES) {
-    ::SetFileAttributesW(temp.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-  }
-  *temp_path = Utf8FromWide(temp);
-  return {};
-}
-
-Status WindowsFileSystem::MakeBackup(const std::string& from, const std::string& to) {
-  const std::wstring source = ExtendedPath(from);
-  const std::wstring target = ExtendedPath(to);
-  const std::wstring temp = TempNameBeside(target);
-  // Another name for the untouched file where the file system has them, a copy elsewhere.
-  if (!::CreateHardLinkW(temp.c_str(), source.c_str(), nullptr) &&
-      !::CopyFileW(source.c_str(), temp.c_str(), TRUE)) {
-    return {Failure::kCannotBackUp, to, LastError()};
-  }
-  if (!::MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    const std::string reason = LastError();
-    ::DeleteFileW(temp.c_str());
-    return {Failure::kCannotBackUp, to, reason};
-  }
-  return {};
-}
-
-Status WindowsFileSystem::ReplaceFile(const std::string& from, const std::string& to) {
-  // The file keeps its name as stored, whatever letter case or short name it was given by.
-  const std::wstring target = ExtendedPath(StoredPath(to));
-  if (!::MoveFileExW(WideFromUtf8(from).c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    return {Failure::kCannotReplace, to, LastError()};
-  }
-  return {};
-}
-
-void WindowsFileSystem::RemoveFile(const std::string& path) {
-  ::DeleteFileW(WideFromUtf8(path).c_str());
+bool WindowsFileSystem::Exists(const std::string& path) {
+  return ::GetFileAttributesW(ExtendedPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 std::string StoredPath(const std::string& path) {

@@ -8,13 +8,8 @@ namespace skarvel {
 class WindowsFileSystem final : public FileSystem {
  public:
   std::string_view PathSeparators() const override { return "\\/"; }
-  Status ReadFile(const std::string& path, WorkBuffer& buffer, std::size_t head,
-                  std::size_t tail) override;
-  Status WriteTempBeside(const std::string& path, std::string_view data,
-                         std::string* temp_path) override;
-  Status MakeBackup(const std::string& from, const std::string& to) override;
-  Status ReplaceFile(const std::string& from, const std::string& to) override;
-  void RemoveFile(const std::string& path) override;
+  Status Open(const std::string& path, std::unique_ptr<OpenedFile>* file) override;
+  bool Exists(const std::string& path) override;
 };
 
 // Whether `path` names a file that exists and is no folder. Wildcards name no file.

@@ -9,6 +9,15 @@
 //   driver progress CMDFILE BMP     starts the command line with the pointer
 //                                   at (300, 200) and checks the progress
 //                                   window while it runs; BMP gets its picture
+//   driver hold FILE CMDFILE        holds FILE open, sharing it with no one,
+//                                   while it runs the command line as "run"
+//   driver close-progress CMDFILE   starts the command line and closes its
+//                                   progress window once it shows; exits with
+//                                   the program's exit status
+//   driver attributes FILE [SET]    prints FILE's attributes (hidden, system,
+//                                   archive, read-only as "hsar", "-" for
+//                                   each one not set), after setting those
+//                                   given in SET, such as "ha"
 //   driver window EXE DIR SHOTS     starts EXE without arguments and works its
 //                                   main window as a user would, on the files
 //                                   the test left in DIR; pictures go to SHOTS
@@ -430,7 +439,7 @@ int Window(const std::wstring& exe, const std::wstring& dir, const std::wstring&
 
   Optimize(main, folder + "readonly.htm");
   message = TakeBox(id, shot + L"message-error.bmp");
-  Check(message.text.rfind("Не удалось прочитать файл \"" + folder + "readonly.htm\": ", 0) == 0 &&
+  Check(message.text == "Файл \"" + folder + "readonly.htm\" только для чтения. Файл не изменён" &&
             message.icon,
         "a failing run says why: \"" + message.text + "\"");
   Check(::IsWindowEnabled(main) && ControlText(box) == folder + "readonly.htm",
@@ -485,11 +494,67 @@ int Window(const std::wstring& exe, const std::wstring& dir, const std::wstring&
 
 }  // namespace
 
+int Hold(const wchar_t* held, const wchar_t* file) {
+  const HANDLE handle = ::CreateFileW(held, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    std::printf("cannot hold the file\n");
+    return 999;
+  }
+  const int status = Run(file, false);
+  ::CloseHandle(handle);
+  return status;
+}
+
+int CloseProgress(const wchar_t* file) {
+  const PROCESS_INFORMATION process = Start(ReadCommandLine(file));
+  while (::WaitForSingleObject(process.hProcess, 1) == WAIT_TIMEOUT) {
+    const HWND window = FindProcessWindow(process.dwProcessId, L"SkarvelProgress");
+    if (window && ::IsWindowVisible(window)) {
+      ::PostMessageW(window, WM_CLOSE, 0, 0);
+      ::WaitForSingleObject(process.hProcess, 60000);
+      break;
+    }
+  }
+  DWORD status = 999;
+  ::GetExitCodeProcess(process.hProcess, &status);
+  return static_cast<int>(status);
+}
+
+int Attributes(const wchar_t* file, const std::wstring& set) {
+  constexpr struct {
+    wchar_t sign;
+    DWORD attribute;
+  } kAttributes[] = {{L'h', FILE_ATTRIBUTE_HIDDEN},
+                     {L's', FILE_ATTRIBUTE_SYSTEM},
+                     {L'a', FILE_ATTRIBUTE_ARCHIVE},
+                     {L'r', FILE_ATTRIBUTE_READONLY}};
+  if (!set.empty()) {
+    DWORD attributes = 0;
+    for (const auto& [sign, attribute] : kAttributes) {
+      if (set.find(sign) != std::wstring::npos) attributes |= attribute;
+    }
+    if (!::SetFileAttributesW(file, attributes)) return 1;
+  }
+  const DWORD attributes = ::GetFileAttributesW(file);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return 1;
+  std::string shown;
+  for (const auto& [sign, attribute] : kAttributes) {
+    shown += (attributes & attribute) ? static_cast<char>(sign) : '-';
+  }
+  std::printf("%s\n", shown.c_str());
+  return 0;
+}
+
 int wmain(int argc, wchar_t** argv) {
   if (argc == 5 && std::wstring(argv[1]) == L"window") return Window(argv[2], argv[3], argv[4]);
   const std::wstring mode = argc > 1 ? argv[1] : L"";
   if ((mode == L"run" || mode == L"run-alone") && argc == 3) return Run(argv[2], mode != L"run");
   if (mode == L"progress" && argc == 4) return Progress(argv[2], argv[3]);
+  if (mode == L"hold" && argc == 4) return Hold(argv[2], argv[3]);
+  if (mode == L"close-progress" && argc == 3) return CloseProgress(argv[2]);
+  if (mode == L"attributes" && (argc == 3 || argc == 4)) {
+    return Attributes(argv[2], argc == 4 ? argv[3] : L"");
+  }
   std::printf(
       "usage: driver run|run-alone CMDFILE | progress CMDFILE BMP | window EXE DIR SHOTS\n");
   return 2;

@@ -128,7 +128,7 @@ fresh "$work/readonly" page.htm
 chmod 444 "$work/readonly/page.htm"
 out=$(drive run "\"$exe\" page.htm" "$work/readonly"); status=$?
 check "a read-only file: exit 1" test "$status" = 1
-check "a read-only file: the reason is given" grep -q 'Не удалось прочитать файл "page.htm": ' <<<"$out"
+check "a read-only file: said so" test "$out" = 'skarvel: Файл "page.htm" только для чтения. Файл не изменён'
 check "a read-only file: unchanged, no backup" \
   test "$(ls -A "$work/readonly")" = page.htm
 check "a read-only file: byte for byte as it was" cmp -s "$work/readonly/page.htm" "$root/tests/data/sample.html"
@@ -140,6 +140,44 @@ check "a failure does not stop the next file" test "$status" = 1 -a -e "$work/mi
 out=$(drive run-alone "\"$exe\" \"$(winpath "$work/missing/nothing.htm")\""); status=$?
 check "with no console the error is a message box" \
   test "$status-$out" = "1-box: Skarvel 1.1: Файл \"$(winpath "$work/missing/nothing.htm")\" не найден!"
+
+echo "== the user's file is safe"
+sample="$root/tests/data/sample.html"
+fresh "$work/attributes" page.htm
+"$wine" "$driver" attributes "$(winpath "$work/attributes/page.htm")" ha >/dev/null 2>&1
+drive run "\"$exe\" page.htm" "$work/attributes" >/dev/null; status=$?
+out=$("$wine" "$driver" attributes "$(winpath "$work/attributes/page.htm")" 2>/dev/null | tr -d '\r')
+check "hidden and archive attributes are kept: $out" test "$status-$out" = "0-h-a-"
+check "the backup holds the original" cmp -s "$work/attributes/BackUp - page.htm" "$sample"
+
+fresh "$work/again" page.htm
+drive run "\"$exe\" page.htm" "$work/again" >/dev/null
+drive run "\"$exe\" page.htm page.htm" "$work/again" >/dev/null; status=$?
+check "a second run succeeds and keeps the original in the backup" \
+  test "$status" = 0 -a "$(cmp "$work/again/BackUp - page.htm" "$sample" && echo same)" = same
+check "a second run leaves nothing else" test "$(ls -A "$work/again" | wc -l)" = 2
+
+fresh "$work/held" page.htm
+printf '%s' "\"$exe\" page.htm" > "$work/cmd.txt"
+out=$(cd "$work/held" && "$wine" "$driver" hold "$(winpath "$work/held/page.htm")" \
+  "$(winpath "$work/cmd.txt")" 2>&1 | tr -d '\r'; exit "${PIPESTATUS[0]}"); status=$?
+check "a file another program holds is busy" test "$status" = 1
+check "a file another program holds: said so" grep -q 'занят' <<<"$out"
+check "a file another program holds: unchanged, no backup" \
+  test "$(ls -A "$work/held")" = page.htm -a "$(cmp "$work/held/page.htm" "$sample" && echo same)" = same
+
+mkdir -p "$work/closed"
+yes "$(cat "$sample")" | head -c 150000000 > "$work/closed/big.htm"
+cp "$work/closed/big.htm" "$work/big-original.htm"
+printf '%s' "\"$exe\" big.htm" > "$work/cmd.txt"
+(cd "$work/closed" && "$wine" "$driver" close-progress "$(winpath "$work/cmd.txt")" >/dev/null 2>&1)
+status=$?
+check "closing the progress window ends the run with status 1" test "$status" = 1
+check "closing the progress window leaves nothing behind: $(ls -A "$work/closed" | tr '\n' ' ')" \
+  test "$(ls -A "$work/closed")" = big.htm
+check "closing the progress window leaves the file as it was" \
+  cmp -s "$work/closed/big.htm" "$work/big-original.htm"
+rm -rf "$work/closed" "$work/big-original.htm"
 
 echo "== progress window"
 mkdir -p "$work/big"
