@@ -1,73 +1,461 @@
 #include "cli/command_line.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+
 #include "cli/exit_codes.h"
 #include "cli/texts.h"
 #include "engine/compact_file.h"
+#include "engine/scanner.h"
 
 namespace skarvel {
 namespace {
 
-struct ParsedCommandLine {
+// What the command line asks for: the state of one run, passed along.
+struct Options {
   bool help = false;
   bool version = false;
-  std::string bad_option;
+  bool recursive = false;
+  bool to_stdout = false;
+  bool dry_run = false;
+  bool verbose = false;
+  bool quiet = false;
+  bool no_backup = false;
+  unsigned jobs = 0;  // 0: as many as there are cores
+  std::optional<std::string> output;
+  std::vector<std::string> extensions = {"htm", "html", "shtm", "shtml", "xhtml"};
   std::vector<std::string> paths;
 };
 
-ParsedCommandLine Parse(const std::vector<std::string>& args) {
-  ParsedCommandLine parsed;
+// A wrong command line, worded.
+struct UsageError {
+  std::string text;
+};
+
+std::vector<std::string> SplitExtensions(std::string_view list) {
+  std::vector<std::string> extensions;
+  while (!list.empty()) {
+    const std::size_t comma = list.find(',');
+    std::string_view one = list.substr(0, comma);
+    if (!one.empty() && one.front() == '.') one.remove_prefix(1);
+    if (!one.empty()) extensions.emplace_back(one);
+    list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+  }
+  return extensions;
+}
+
+std::optional<UsageError> SetJobs(std::string_view value, Options& options) {
+  unsigned jobs = 0;
+  for (char c : value) {
+    if (c < '0' || c > '9' || jobs > 10000) return UsageError{texts::BadJobs(value)};
+    jobs = jobs * 10 + static_cast<unsigned>(c - '0');
+  }
+  if (value.empty() || jobs == 0) return UsageError{texts::BadJobs(value)};
+  options.jobs = jobs;
+  return std::nullopt;
+}
+
+// Reads GNU-style options: short ones grouped ("-rv") or with their value
+// attached or next ("-j4", "-j 4"), long ones with "=" or the next argument,
+// "--" before names that begin with "-", and "-" for standard input. "/?"
+// asks for help, as Windows programs do.
+std::optional<UsageError> Parse(const std::vector<std::string>& args, Options& options) {
   bool options_end = false;
-  for (const std::string& arg : args) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    // An option's value: attached to it, or the next argument.
+    auto value_of = [&](std::string_view attached,
+                        bool has_attached) -> std::optional<std::string> {
+      if (has_attached) return std::string(attached);
+      if (i + 1 < args.size()) return args[++i];
+      return std::nullopt;
+    };
     if (options_end || arg.size() < 2 || arg[0] != '-') {
-      parsed.paths.push_back(arg);
+      if (!options_end && arg == "/?") {
+        options.help = true;
+      } else {
+        options.paths.push_back(arg);
+      }
     } else if (arg == "--") {
       options_end = true;
-    } else if (arg == "-h" || arg == "--help") {
-      parsed.help = true;
-    } else if (arg == "-V" || arg == "--version") {
-      parsed.version = true;
-    } else if (parsed.bad_option.empty()) {
-      parsed.bad_option = arg;
+    } else if (arg.rfind("--", 0) == 0) {
+      const std::size_t equals = arg.find('=');
+      const std::string name = arg.substr(0, equals);
+      const bool has_value = equals != std::string::npos;
+      const std::string attached = has_value ? arg.substr(equals + 1) : std::string();
+      auto flag = [&](bool& field) -> std::optional<UsageError> {
+        if (has_value) return UsageError{texts::UnknownOption(arg)};
+        field = true;
+        return std::nullopt;
+      };
+      std::optional<UsageError> error;
+      if (name == "--help") {
+        error = flag(options.help);
+      } else if (name == "--version") {
+        error = flag(options.version);
+      } else if (name == "--recursive") {
+        error = flag(options.recursive);
+      } else if (name == "--stdout") {
+        error = flag(options.to_stdout);
+      } else if (name == "--dry-run") {
+        error = flag(options.dry_run);
+      } else if (name == "--verbose") {
+        error = flag(options.verbose);
+      } else if (name == "--quiet") {
+        error = flag(options.quiet);
+      } else if (name == "--no-backup") {
+        error = flag(options.no_backup);
+      } else if (name == "--jobs" || name == "--output" || name == "--ext") {
+        const std::optional<std::string> value = value_of(attached, has_value);
+        if (!value) return UsageError{texts::MissingArgument(name)};
+        if (name == "--jobs") {
+          error = SetJobs(*value, options);
+        } else if (name == "--output") {
+          options.output = *value;
+        } else {
+          options.extensions = SplitExtensions(*value);
+        }
+      } else {
+        return UsageError{texts::UnknownOption(arg)};
+      }
+      if (error) return error;
+    } else {
+      for (std::size_t k = 1; k < arg.size(); ++k) {
+        const char letter = arg[k];
+        const std::string rest = arg.substr(k + 1);
+        if (letter == 'j' || letter == 'o') {
+          const std::optional<std::string> value = value_of(rest, !rest.empty());
+          if (!value) return UsageError{texts::MissingArgument(std::string("-") + letter)};
+          if (letter == 'j') {
+            if (auto error = SetJobs(*value, options)) return error;
+          } else {
+            options.output = *value;
+          }
+          break;
+        }
+        switch (letter) {
+          case 'h':
+            options.help = true;
+            break;
+          case 'V':
+            options.version = true;
+            break;
+          case 'r':
+            options.recursive = true;
+            break;
+          case 'c':
+            options.to_stdout = true;
+            break;
+          case 'n':
+            options.dry_run = true;
+            break;
+          case 'v':
+            options.verbose = true;
+            break;
+          case 'q':
+            options.quiet = true;
+            break;
+          default:
+            return UsageError{texts::UnknownOption(arg)};
+        }
+      }
     }
   }
-  return parsed;
+  return std::nullopt;
 }
 
 std::string ErrorLine(std::string_view text) {
   return std::string(texts::kProgramName) + ": " + std::string(text);
 }
 
+bool EndsWithFolded(std::string_view name, std::string_view extension) {
+  if (name.size() <= extension.size() + 1) return false;
+  if (name[name.size() - extension.size() - 1] != '.') return false;
+  const std::string_view end = name.substr(name.size() - extension.size());
+  return std::equal(end.begin(), end.end(), extension.begin(), extension.end(), [](char a, char b) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    return lower(a) == lower(b);
+  });
+}
+
+// The one run: its options, where files and messages go, and what it found.
+class Run {
+ public:
+  Run(const Options& options, FileSystem& file_system, ProgressDisplay& display,
+      const CommandLineOutput& output)
+      : options_(options), file_system_(file_system), display_(display), output_(output) {}
+
+  int Go() {
+    const bool from_input =
+        options_.paths.empty() ||
+        std::find(options_.paths.begin(), options_.paths.end(), "-") != options_.paths.end();
+    if (from_input && options_.paths.size() > 1) {
+      // "-" stands for standard input only alone.
+      ReportUsage(texts::UnknownOption("-"));
+      return kExitUsage;
+    }
+    if (options_.output && options_.to_stdout) {
+      ReportUsage(std::string(texts::kStdoutOrOutput));
+      return kExitUsage;
+    }
+    if (from_input) return CompactInput();
+    std::vector<std::string> files;
+    for (const std::string& path : options_.paths) {
+      if (options_.recursive && file_system_.IsFolder(path)) {
+        Walk(path, files);
+      } else {
+        files.push_back(path);
+      }
+    }
+    if (options_.output) {
+      if (files.size() != 1) {
+        ReportUsage(std::string(texts::kOutputNeedsOneInput));
+        return kExitUsage;
+      }
+      return CompactToOutput(files.front());
+    }
+    return CompactFiles(files);
+  }
+
+  void ReportUsage(const std::string& text) {
+    output_.error(ErrorLine(text));
+    output_.error(texts::kSeeHelp);
+  }
+
+ private:
+  struct Result {
+    Status status;
+    CompactReport report;
+    std::string page;  // with -c: the compacted page, until it is written
+  };
+
+  // The pages in `folder` and below it, in name order. Links to folders are
+  // not followed, so no walk goes round in a loop.
+  void Walk(const std::string& folder, std::vector<std::string>& files) {
+    std::vector<FileSystem::FolderEntry> entries;
+    if (Status listed = file_system_.ListFolder(folder, &entries); !listed.ok()) {
+      files.push_back(folder);  // reported when it is compacted
+      return;
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const auto& a, const auto& b) { return a.name < b.name; });
+    const char separator = file_system_.PathSeparators().front();
+    const bool ends_with_separator =
+        !folder.empty() && file_system_.PathSeparators().find(folder.back()) != std::string::npos;
+    const std::string prefix = ends_with_separator ? folder : folder + separator;
+    for (const auto& entry : entries) {
+      if (entry.kind == FileSystem::FolderEntry::Kind::kFolder) {
+        Walk(prefix + entry.name, files);
+      } else if (entry.kind == FileSystem::FolderEntry::Kind::kFile && IsPage(entry.name)) {
+        files.push_back(prefix + entry.name);
+      }
+    }
+  }
+
+  bool IsPage(std::string_view name) const {
+    if (name.rfind(kBackupPrefix, 0) == 0) return false;
+    return std::any_of(options_.extensions.begin(), options_.extensions.end(),
+                       [&](const std::string& ext) { return EndsWithFolded(name, ext); });
+  }
+
+  // Standard input to standard output, or to the -o file.
+  int CompactInput() {
+    if (options_.paths.empty() && output_.input_is_terminal) {
+      ReportUsage(std::string(texts::kNoFiles));
+      return kExitUsage;
+    }
+    std::string page;
+    if (!output_.read_input(&page)) {
+      Report(ErrorLine(texts::FailureMessage({Failure::kCannotRead, "-"})));
+      return kExitFileFailed;
+    }
+    const std::string compacted = CompactText(page);
+    return Deliver(std::string(texts::kStandardInput), page.size(), compacted);
+  }
+
+  int CompactToOutput(const std::string& path) {
+    std::string compacted;
+    CompactReport report;
+    const Status status = CompactFileCopy(path, file_system_, display_, &compacted, &report);
+    if (!status.ok()) {
+      Report(ErrorLine(texts::FailureMessage(status)));
+      return kExitFileFailed;
+    }
+    return Deliver(path, report.size_before, compacted);
+  }
+
+  // Writes a compacted page where the options say, and reports it.
+  int Deliver(const std::string& name, std::uint64_t before, const std::string& compacted) {
+    if (!options_.dry_run) {
+      if (options_.output) {
+        if (Status written = file_system_.WriteFile(*options_.output, compacted); !written.ok()) {
+          Report(ErrorLine(texts::FailureMessage(written)));
+          return kExitFileFailed;
+        }
+      } else if (!output_.write(compacted)) {
+        Report(ErrorLine(std::string(texts::kCannotWriteOutput)));
+        return kExitFileFailed;
+      }
+    }
+    if (options_.verbose || options_.dry_run) {
+      Report(texts::SizesLine(name, before, compacted.size()));
+    }
+    return kExitSuccess;
+  }
+
+  // Each file in place (or, with -c, to standard output), in parallel where
+  // there are several; messages come out whole and in the order of the files.
+  int CompactFiles(const std::vector<std::string>& files) {
+    if (files.size() == 1) {
+      results_.resize(1);
+      results_[0] = CompactOne(files[0], display_);
+      return Finish(files);
+    }
+    results_.resize(files.size());
+    done_.assign(files.size(), false);
+    const unsigned jobs = std::min<std::size_t>(
+        options_.jobs ? options_.jobs : std::max(1u, output_.cores), files.size());
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> workers;
+    for (unsigned w = 0; w < jobs; ++w) {
+      workers.emplace_back([&] {
+        NoProgress none;
+        for (std::size_t i = next++; i < files.size(); i = next++) {
+          Result result = CompactOne(files[i], none);
+          std::lock_guard lock(mutex_);
+          results_[i] = std::move(result);
+          done_[i] = true;
+          changed_.notify_one();
+        }
+      });
+    }
+    ShowOverallProgress(files);
+    for (auto& worker : workers) worker.join();
+    return Finish(files);
+  }
+
+  Result CompactOne(const std::string& path, ProgressDisplay& display) {
+    Result result;
+    if (options_.to_stdout) {
+      result.status = CompactFileCopy(path, file_system_, display, &result.page, &result.report);
+    } else {
+      result.status = CompactFile(path, file_system_, display, &result.report,
+                                  {.write = !options_.dry_run, .backup = !options_.no_backup});
+    }
+    return result;
+  }
+
+  // Draws the progress of the whole run as files finish, and prints what
+  // each file has to say once those before it have said theirs.
+  void ShowOverallProgress(const std::vector<std::string>& files) {
+    std::uint64_t bytes = 0;
+    std::vector<std::uint64_t> sizes(files.size());
+    display_.Show();
+    std::size_t printed = 0;
+    int blocks = 0;
+    std::unique_lock lock(mutex_);
+    while (printed < files.size()) {
+      changed_.wait_for(lock, std::chrono::milliseconds(15));
+      std::uint64_t done_files = 0, done_bytes = 0;
+      for (std::size_t i = 0; i < files.size(); ++i) {
+        if (!done_[i]) continue;
+        ++done_files;
+        done_bytes += results_[i].report.size_before;
+      }
+      bytes = std::max(bytes, done_bytes);
+      while (printed < files.size() && done_[printed]) {
+        lock.unlock();
+        PrintResult(files[printed], results_[printed]);
+        lock.lock();
+        ++printed;
+      }
+      for (const int goal = static_cast<int>(10 * done_files / files.size()); blocks < goal;) {
+        display_.DrawBlock(++blocks);
+      }
+      display_.ShowCounts(done_files, files.size(), done_bytes, bytes);
+      display_.PumpEvents();
+    }
+    display_.Hide();
+    printed_ = true;
+  }
+
+  // What a file has to say, and with -c its page, in the order of the files.
+  void PrintResult(const std::string& path, Result& result) {
+    if (!result.status.ok()) {
+      Report(ErrorLine(texts::FailureMessage(result.status)));
+      return;
+    }
+    if (options_.to_stdout && !options_.dry_run) {
+      if (!output_.write(result.page)) {
+        result.status = {Failure::kCannotWrite, path};
+        Report(ErrorLine(std::string(texts::kCannotWriteOutput)));
+      }
+      std::string().swap(result.page);
+    }
+    if (options_.verbose || options_.dry_run) {
+      Report(texts::SizesLine(path, result.report.size_before, result.report.size_after));
+    }
+  }
+
+  int Finish(const std::vector<std::string>& files) {
+    int exit_status = kExitSuccess;
+    std::uint64_t good = 0, before = 0, after = 0;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      if (!printed_) PrintResult(files[i], results_[i]);
+      if (!results_[i].status.ok()) {
+        exit_status = kExitFileFailed;
+        continue;
+      }
+      ++good;
+      before += results_[i].report.size_before;
+      after += results_[i].report.size_after;
+    }
+    if ((options_.verbose || options_.dry_run) && files.size() > 1) {
+      Report(texts::TotalLine(good, before, after));
+    }
+    return exit_status;
+  }
+
+  void Report(const std::string& line) {
+    if (!options_.quiet) output_.error(line);
+  }
+
+  const Options& options_;
+  FileSystem& file_system_;
+  ProgressDisplay& display_;
+  const CommandLineOutput& output_;
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<Result> results_;
+  std::vector<bool> done_;
+  bool printed_ = false;
+};
+
 }  // namespace
 
 int RunCommandLine(const std::vector<std::string>& args, FileSystem& file_system,
                    ProgressDisplay& display, const CommandLineOutput& output) {
-  const ParsedCommandLine parsed = Parse(args);
-  if (!parsed.bad_option.empty()) {
-    output.error(ErrorLine(texts::UnknownOption(parsed.bad_option)));
-    output.error(texts::kSeeHelp);
+  Options options;
+  Run run(options, file_system, display, output);
+  if (const std::optional<UsageError> error = Parse(args, options)) {
+    run.ReportUsage(error->text);
     return kExitUsage;
   }
-  if (parsed.help) {
+  if (options.help) {
     output.print(texts::kUsage);
     return kExitSuccess;
   }
-  if (parsed.version) {
+  if (options.version) {
     output.print(std::string(texts::kVersion) + "\n");
     return kExitSuccess;
   }
-  if (parsed.paths.empty()) {
-    output.error(ErrorLine(texts::kNoFiles));
-    output.error(texts::kSeeHelp);
-    return kExitUsage;
-  }
-  int exit_status = kExitSuccess;
-  for (const std::string& path : parsed.paths) {
-    if (const Status status = CompactFile(path, file_system, display); !status.ok()) {
-      output.error(ErrorLine(texts::FailureMessage(status)));
-      exit_status = kExitFileFailed;
-    }
-  }
-  return exit_status;
+  return run.Go();
 }
 
 }  // namespace skarvel

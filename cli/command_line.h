@@ -1,4 +1,5 @@
-// Command-line mode: compacts each file named on the command line in turn.
+// The command-line front end: options, the files they name, and one run over
+// them, in parallel where asked.
 #pragma once
 
 #include <functional>
@@ -11,12 +12,20 @@
 
 namespace skarvel {
 
+// Where the command line's input and output go.
 struct CommandLineOutput {
   std::function<void(std::string_view)> print;  // help and version text
   std::function<void(std::string_view)> error;  // one line, without its end
+  // Compacted pages, byte for byte; false when they could not be written.
+  std::function<bool(std::string_view)> write;
+  // All of standard input; false when it could not be read.
+  std::function<bool(std::string*)> read_input;
+  bool input_is_terminal = true;
+  unsigned cores = 1;
 };
 
-// `args` are the arguments without the program's own name. Returns the exit status.
+// `args` are the arguments without the program's own name. `display` shows
+// the progress of one file, or of a run over many. Returns the exit status.
 int RunCommandLine(const std::vector<std::string>& args, FileSystem& file_system,
                    ProgressDisplay& display, const CommandLineOutput& output);
 

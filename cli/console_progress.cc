@@ -1,5 +1,7 @@
 #include "cli/console_progress.h"
 
+#include "cli/texts.h"
+
 #include <string>
 
 namespace skarvel {
@@ -7,7 +9,21 @@ namespace skarvel {
 void ConsoleProgress::Show() {
   shown_at_ = Clock::now();
   blocks_ = 0;
+  counts_.clear();
   drawn_ = false;
+}
+
+void ConsoleProgress::ShowCounts(std::uint64_t files_done, std::uint64_t files,
+                                 std::uint64_t bytes_done, std::uint64_t bytes) {
+  std::string counts(1, ' ');
+  counts += texts::ProgressCounts(files_done, files, bytes_done, bytes);
+  if (counts == counts_) return;
+  counts_ = std::move(counts);
+  if (drawn_) Draw();
+}
+
+void ConsoleProgress::Clear() {
+  Hide();
 }
 
 void ConsoleProgress::DrawBlock(int block) {
@@ -21,7 +37,7 @@ void ConsoleProgress::PumpEvents() {
 
 void ConsoleProgress::Hide() {
   if (!drawn_) return;
-  std::fputs("\r            \r", terminal_);
+  std::fputs("\r\x1b[K", terminal_);  // back to the start, and the line cleared
   std::fflush(terminal_);
   drawn_ = false;
 }
@@ -29,7 +45,7 @@ void ConsoleProgress::Hide() {
 void ConsoleProgress::Draw() {
   std::string bar = "\r[";
   for (int i = 1; i <= 10; ++i) bar += i <= blocks_ ? "█" : " ";
-  bar += "]";
+  bar += "]" + counts_;
   std::fputs(bar.c_str(), terminal_);
   std::fflush(terminal_);
   drawn_ = true;

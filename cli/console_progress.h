@@ -1,8 +1,11 @@
-// A ten-block progress bar on a terminal, drawn only once a run takes long enough to notice.
+// A ten-block progress bar on a terminal, drawn only once a run takes long
+// enough to notice; over many files it also counts the files and megabytes done.
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "engine/progress.h"
 
@@ -16,6 +19,12 @@ class ConsoleProgress final : public ProgressDisplay {
   void DrawBlock(int block) override;
   void Hide() override;
   void PumpEvents() override;
+  void ShowCounts(std::uint64_t files_done, std::uint64_t files, std::uint64_t bytes_done,
+                  std::uint64_t bytes) override;
+
+  // Takes the bar off the line, so that a message can be written there; it
+  // comes back at the next change.
+  void Clear();
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -26,6 +35,7 @@ class ConsoleProgress final : public ProgressDisplay {
   std::FILE* terminal_;
   Clock::time_point shown_at_;
   int blocks_ = 0;
+  std::string counts_;
   bool drawn_ = false;
 };
 

@@ -1,6 +1,7 @@
 // Every text the user can see, in one place: the command line's and the windows'.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -14,13 +15,28 @@ inline constexpr std::string_view kVersion = "skarvel " SKARVEL_VERSION;
 inline constexpr std::string_view kProgramName = "skarvel";
 
 inline constexpr std::string_view kUsage =
-    "Использование: skarvel [ПАРАМЕТР]... ФАЙЛ...\n"
-    "Сжимает HTML-файлы на месте. Нетронутая копия каждого файла остаётся\n"
-    "рядом с ним под именем \"BackUp - <имя файла>\".\n"
+    "Использование: skarvel [ПАРАМЕТР]... [ФАЙЛ]...\n"
+    "Сжимает HTML-страницы на месте, не меняя того, что видит читатель. Нетронутая\n"
+    "копия каждого файла остаётся рядом с ним под именем \"BackUp - <имя файла>\".\n"
+    "Без файлов, когда ввод не терминал, и с файлом \"-\" читает стандартный ввод\n"
+    "и пишет сжатую страницу в стандартный вывод.\n"
     "\n"
-    "  -h, --help     показать эту справку и выйти\n"
-    "  -V, --version  показать версию и выйти\n"
-    "  --             всё, что дальше, — имена файлов (и те, что начинаются с \"-\")\n"
+    "  -r, --recursive   обходить названные папки со всеми вложенными; страницы —\n"
+    "                    файлы .htm, .html, .shtm, .shtml и .xhtml, кроме \"BackUp - *\";\n"
+    "                    ссылки на папки не обходятся\n"
+    "      --ext=СПИСОК  другие расширения страниц для -r, через запятую: --ext=htm,php\n"
+    "  -j, --jobs=N      сжимать N файлов сразу (по умолчанию — по числу ядер)\n"
+    "  -c, --stdout      писать сжатые страницы в стандартный вывод; файлы не меняются,\n"
+    "                    копий нет\n"
+    "  -o, --output=ФАЙЛ записать сжатую страницу (одну) в ФАЙЛ; исходный не меняется,\n"
+    "                    копии нет\n"
+    "  -n, --dry-run     ничего не записывать, только сообщить, сколько бы сэкономилось\n"
+    "  -v, --verbose     для каждого файла — размеры до и после, в конце — итог\n"
+    "  -q, --quiet       ничего не сообщать, даже ошибки: о них скажет только код возврата\n"
+    "      --no-backup   сжимать на месте без копии: исходный файл не сохраняется!\n"
+    "  -h, --help        показать эту справку и выйти\n"
+    "  -V, --version     показать версию и выйти\n"
+    "  --                всё, что дальше, — имена файлов (и те, что начинаются с \"-\")\n"
     "\n"
     "Код возврата: 0, если все файлы сжаты; 1, если хотя бы один сжать не удалось;\n"
     "2, если командная строка неверна.\n";
@@ -43,8 +59,29 @@ inline constexpr std::string_view kAllPatterns = "*.*";
 
 inline constexpr std::string_view kNoFiles = "не указан ни один файл";
 inline constexpr std::string_view kSeeHelp = "Подробнее: skarvel --help";
+inline constexpr std::string_view kStandardInput = "(стандартный ввод)";
+inline constexpr std::string_view kOutputNeedsOneInput = "с -o сжимается только один файл";
+inline constexpr std::string_view kStdoutOrOutput = "-c и -o вместе не имеют смысла";
 
 std::string UnknownOption(std::string_view option);
+std::string MissingArgument(std::string_view option);
+std::string BadJobs(std::string_view value);
+inline constexpr std::string_view kCannotWriteOutput = "Не удалось записать в стандартный вывод";
+
+// Numbers grouped by thousands, the Russian way: 12 345 678.
+std::string GroupedNumber(std::uint64_t number);
+
+// One file's line of a report: "page.html: 12 345 → 10 001 байт (−19,0 %)",
+// or "page.html: 2 345 байт, уже сжат".
+std::string SizesLine(std::string_view name, std::uint64_t before, std::uint64_t after);
+// The report's last line, over `files` files.
+std::string TotalLine(std::uint64_t files, std::uint64_t before, std::uint64_t after);
+// What the main window says after a good run.
+std::string Saved(std::uint64_t before, std::uint64_t after);
+inline constexpr std::string_view kAlreadyCompactFile = "Файл уже сжат";
+// The progress bar's counts: "12/40 файлов, 3,2/10,5 МБ".
+std::string ProgressCounts(std::uint64_t files_done, std::uint64_t files, std::uint64_t bytes_done,
+                           std::uint64_t bytes);
 std::string FileNotFound(std::string_view path);
 
 // What went wrong, in a sentence that names the file.

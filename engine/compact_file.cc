@@ -32,7 +32,7 @@ std::string MakeBackupPath(std::string_view path, std::string_view separators) {
 }
 
 Status CompactFile(const std::string& path, FileSystem& file_system, ProgressDisplay& display,
-                   CompactReport* report) {
+                   CompactReport* report, const CompactOptions& options) {
   ShownProgress shown(display);
   try {
     std::unique_ptr<OpenedFile> file;
@@ -47,21 +47,51 @@ Status CompactFile(const std::string& path, FileSystem& file_system, ProgressDis
     const std::string backup_path = MakeBackupPath(path, file_system.PathSeparators());
     const std::string_view compacted(text + kPadHead.size(),
                                      scan.length - kPadHead.size() - kPadTail.size());
-    if (!scan.changed) {
+    if (!options.write) {
+      // A dry run: nothing is written.
+    } else if (!scan.changed) {
       // An earlier backup holds the original: keep it.
-      if (!file_system.Exists(backup_path)) {
+      if (options.backup && !file_system.Exists(backup_path)) {
         if (Status checked = file->CheckUnchanged(); !checked.ok()) return checked;
         if (Status backed_up = file->MakeBackup(backup_path); !backed_up.ok()) return backed_up;
       }
     } else {
       if (Status written = file->WriteReplacement(compacted); !written.ok()) return written;
       if (Status checked = file->CheckUnchanged(); !checked.ok()) return checked;
-      if (Status replaced = file->Replace(backup_path); !replaced.ok()) return replaced;
+      if (Status replaced = file->Replace(options.backup ? backup_path : std::string());
+          !replaced.ok()) {
+        return replaced;
+      }
     }
     if (report) {
-      report->backup_path = backup_path;
+      report->backup_path = options.write && options.backup ? backup_path : std::string();
       report->size_before = work.size - kPadHead.size() - kPadTail.size();
       report->size_after = compacted.size();
+      report->already_compact = !scan.changed;
+    }
+    return {};
+  } catch (const std::bad_alloc&) {
+    return {Failure::kOutOfMemory, path};
+  }
+}
+
+Status CompactFileCopy(const std::string& path, FileSystem& file_system, ProgressDisplay& display,
+                       std::string* result, CompactReport* report) {
+  ShownProgress shown(display);
+  try {
+    WorkBuffer work;
+    if (Status read = file_system.ReadFile(path, work, kPadHead.size(), kPadTail.size());
+        !read.ok()) {
+      return read;
+    }
+    char* const text = work.data.get();
+    std::memcpy(text, kPadHead.data(), kPadHead.size());
+    std::memcpy(text + work.size - kPadTail.size(), kPadTail.data(), kPadTail.size());
+    const ScanResult scan = Compact(text, work.size, display);
+    result->assign(text + kPadHead.size(), scan.length - kPadHead.size() - kPadTail.size());
+    if (report) {
+      report->size_before = work.size - kPadHead.size() - kPadTail.size();
+      report->size_after = result->size();
       report->already_compact = !scan.changed;
     }
     return {};

@@ -26,11 +26,21 @@ struct CompactReport {
   bool already_compact = false;  // so the file was left as it was
 };
 
+struct CompactOptions {
+  bool write = true;   // false: only find out what the run would save
+  bool backup = true;  // false: the original is not kept
+};
+
 // Compacts the file at `path` in place and keeps the untouched file as its
 // backup. A file that compacting would not change is not written, and a
 // backup it has already is kept: so a second run keeps the original there.
 // On failure the file is left as it was and nothing new stays behind.
 Status CompactFile(const std::string& path, FileSystem& file_system, ProgressDisplay& display,
-                   CompactReport* report = nullptr);
+                   CompactReport* report = nullptr, const CompactOptions& options = {});
+
+// Compacts the file at `path` into `result`, leaving the file untouched: for
+// output elsewhere.
+Status CompactFileCopy(const std::string& path, FileSystem& file_system, ProgressDisplay& display,
+                       std::string* result, CompactReport* report = nullptr);
 
 }  // namespace skarvel

@@ -26,6 +26,21 @@ class FakeFileSystem final : public FileSystem {
   }
 
   bool Exists(const std::string& path) override { return files.count(path) > 0; }
+  Status ReadFile(const std::string& path, WorkBuffer& buffer, std::size_t head,
+                  std::size_t tail) override {
+    if (!files.count(path)) return {Failure::kNotFound, path};
+    const std::string& content = files.at(path);
+    buffer.size = head + content.size() + tail;
+    buffer.data = std::make_unique<char[]>(buffer.size);
+    content.copy(buffer.data.get() + head, content.size());
+    return {};
+  }
+  Status WriteFile(const std::string& path, std::string_view data) override {
+    files[path] = std::string(data);
+    return {};
+  }
+  bool IsFolder(const std::string& path) override { return folders.count(path) > 0; }
+  Status ListFolder(const std::string&, std::vector<FolderEntry>*) override { return {}; }
 
   static constexpr const char* kTrouble = "disk trouble";
   std::map<std::string, std::string> files;
@@ -70,7 +85,9 @@ class FakeFileSystem final : public FileSystem {
       return {};
     }
     Status Replace(const std::string& backup_path) override {
-      if (Status backed_up = MakeBackup(backup_path); !backed_up.ok()) return backed_up;
+      if (!backup_path.empty()) {
+        if (Status backed_up = MakeBackup(backup_path); !backed_up.ok()) return backed_up;
+      }
       if (disk_.failing == Step::kReplace) return {Failure::kCannotReplace, path_, kTrouble};
       disk_.files[path_] = disk_.files.at(path_ + ".new");
       disk_.files.erase(path_ + ".new");
@@ -146,6 +163,22 @@ TEST(CompactFileTest, AFileChangedDuringTheRunIsLeftAsTheOtherProgramLeftIt) {
   const Status status = CompactFile("a.htm", disk, progress);
   EXPECT_EQ(status.failure(), Failure::kChangedDuringRun);
   EXPECT_EQ(disk.files, (Files{{"a.htm", "<p> x </p>\nmore"}}));
+}
+
+TEST(CompactFileTest, ADryRunWritesNothingAndNoBackupMeansNone) {
+  FakeFileSystem disk;
+  CountingProgress progress;
+  disk.files["a.htm"] = "<p> x </p>";
+  CompactReport report;
+  ASSERT_TRUE(CompactFile("a.htm", disk, progress, &report, {.write = false}).ok());
+  EXPECT_EQ(disk.files, (Files{{"a.htm", "<p> x </p>"}}));
+  EXPECT_EQ(report.size_after, 8u);
+  EXPECT_EQ(report.backup_path, "");
+  ASSERT_TRUE(CompactFile("a.htm", disk, progress, &report, {.backup = false}).ok());
+  EXPECT_EQ(disk.files, (Files{{"a.htm", "<p>x</p>"}}));
+  std::string copy;
+  ASSERT_TRUE(CompactFileCopy("a.htm", disk, progress, &copy).ok());
+  EXPECT_EQ(copy, "<p>x</p>");
 }
 
 TEST(CompactFileTest, FailuresLeaveTheFileAsItWasAndSayWhat) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/status.h"
 
@@ -41,8 +42,9 @@ class OpenedFile {
   // name. Fails with kCannotBackUp.
   virtual Status MakeBackup(const std::string& backup_path) = 0;
 
-  // Keeps the file as it is at `backup_path` and puts the replacement in its
-  // place. Fails with kCannotBackUp or kCannotReplace, the file unchanged.
+  // Keeps the file as it is at `backup_path`, unless that is empty, and puts
+  // the replacement in its place. Fails with kCannotBackUp or
+  // kCannotReplace, the file unchanged.
   virtual Status Replace(const std::string& backup_path) = 0;
 };
 
@@ -60,6 +62,32 @@ class FileSystem {
 
   // Whether anything, even a dangling link, has the name `path`.
   virtual bool Exists(const std::string& path) = 0;
+
+  // Reads the whole file at `path`, following links, for a run that leaves
+  // it untouched; the room is as for OpenedFile::Read. Fails with kNotFound,
+  // kDanglingLink, kIsFolder, kNotRegularFile or kCannotRead.
+  virtual Status ReadFile(const std::string& path, WorkBuffer& buffer, std::size_t head,
+                          std::size_t tail) = 0;
+
+  // Makes the file at `path` hold `data`: written beside it and put in its
+  // place in one step, so that a failure leaves an older file as it was.
+  // Fails with kCannotWrite.
+  virtual Status WriteFile(const std::string& path, std::string_view data) = 0;
+
+  // Whether `path` names a folder, or a link to one.
+  virtual bool IsFolder(const std::string& path) = 0;
+
+  struct FolderEntry {
+    enum class Kind { kFile, kFolder, kOther };
+    std::string name;
+    // kFile for a file or a link to one; kFolder for a folder itself, never
+    // a link to one, so that walking folders can never go round in a loop.
+    Kind kind;
+  };
+
+  // The entries of the folder at `path`, in no particular order. Fails with
+  // kCannotRead.
+  virtual Status ListFolder(const std::string& path, std::vector<FolderEntry>* entries) = 0;
 };
 
 }  // namespace skarvel

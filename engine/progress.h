@@ -1,6 +1,8 @@
 // The seam between the engine and whatever shows a run's progress.
 #pragma once
 
+#include <cstdint>
+
 namespace skarvel {
 
 // A run calls Show before the file is read, DrawBlock each time the scan's
@@ -16,6 +18,9 @@ class ProgressDisplay {
   virtual void DrawBlock(int block) = 0;
   virtual void Hide() = 0;
   virtual void PumpEvents() = 0;
+  // Over a run of many files: how many files and bytes of them are done.
+  virtual void ShowCounts(std::uint64_t /*files_done*/, std::uint64_t /*files*/,
+                          std::uint64_t /*bytes_done*/, std::uint64_t /*bytes*/) {}
 };
 
 class NoProgress final : public ProgressDisplay {

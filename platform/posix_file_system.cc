@@ -1,5 +1,6 @@
 #include "platform/posix_file_system.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -121,6 +122,25 @@ void CopyMetadata(int from, const struct stat& model, int to) {
   }
 }
 
+// Reads `size` bytes of the open file `fd` from its start.
+Status ReadAll(int fd, std::size_t size, const std::string& path, WorkBuffer& buffer,
+               std::size_t head, std::size_t tail) {
+  buffer.data = std::make_unique_for_overwrite<char[]>(head + size + tail);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t got =
+        ::pread(fd, buffer.data.get() + head + done, size - done, static_cast<off_t>(done));
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return {Failure::kCannotRead, path, SystemError(errno)};
+    }
+    done += static_cast<std::size_t>(got);
+  }
+  buffer.size = head + done + tail;
+  return {};
+}
+
 // A new file beside `near`, whose name begins with the name of `near` and
 // says it is this program's. It is listed with the run's temporary files, and
 // removed again unless Keep is called.
@@ -178,21 +198,7 @@ class PosixOpenedFile final : public OpenedFile {
         temp_files_(temp_files) {}
 
   Status Read(WorkBuffer& buffer, std::size_t head, std::size_t tail) override {
-    const auto size = static_cast<std::size_t>(info_.st_size);
-    buffer.data = std::make_unique_for_overwrite<char[]>(head + size + tail);
-    std::size_t done = 0;
-    while (done < size) {
-      const ssize_t got = ::pread(fd_.get(), buffer.data.get() + head + done, size - done,
-                                  static_cast<off_t>(done));
-      if (got == 0) break;
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        return {Failure::kCannotRead, path_, SystemError(errno)};
-      }
-      done += static_cast<std::size_t>(got);
-    }
-    buffer.size = head + done + tail;
-    return {};
+    return ReadAll(fd_.get(), static_cast<std::size_t>(info_.st_size), path_, buffer, head, tail);
   }
 
   Status WriteReplacement(std::string_view data) override {
@@ -257,7 +263,9 @@ class PosixOpenedFile final : public OpenedFile {
   }
 
   Status Replace(const std::string& backup_path) override {
-    if (Status backed_up = MakeBackup(backup_path); !backed_up.ok()) return backed_up;
+    if (!backup_path.empty()) {
+      if (Status backed_up = MakeBackup(backup_path); !backed_up.ok()) return backed_up;
+    }
     if (!replacement_ || !replacement_->RenameTo(real_path_)) {
       return {Failure::kCannotReplace, path_, SystemError(errno)};
     }
@@ -312,6 +320,77 @@ Status PosixFileSystem::Open(const std::string& path, std::unique_ptr<OpenedFile
   }
   if (::fstat(fd.get(), &info) != 0) return {Failure::kCannotRead, path, SystemError(errno)};
   *file = std::make_unique<PosixOpenedFile>(path, real_path, std::move(fd), info, temp_files_);
+  return {};
+}
+
+Status PosixFileSystem::ReadFile(const std::string& path, WorkBuffer& buffer, std::size_t head,
+                                 std::size_t tail) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    struct stat link_info {};
+    if (::lstat(path.c_str(), &link_info) == 0 && S_ISLNK(link_info.st_mode)) {
+      return {Failure::kDanglingLink, path};
+    }
+    if (errno == ENOENT || errno == ENOTDIR) return {Failure::kNotFound, path};
+    return {Failure::kCannotRead, path, SystemError(errno)};
+  }
+  if (S_ISDIR(info.st_mode)) return {Failure::kIsFolder, path};
+  if (!S_ISREG(info.st_mode)) return {Failure::kNotRegularFile, path};
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.valid() || ::fstat(fd.get(), &info) != 0) {
+    return {Failure::kCannotRead, path, SystemError(errno)};
+  }
+  return ReadAll(fd.get(), static_cast<std::size_t>(info.st_size), path, buffer, head, tail);
+}
+
+Status PosixFileSystem::WriteFile(const std::string& path, std::string_view data) {
+  TempFile temp(path, temp_files_);
+  if (!temp.valid()) return {Failure::kCannotWrite, path, SystemError(errno)};
+  struct stat old {};
+  // A file written over keeps its permission bits; a new one gets the usual ones.
+  if (::stat(path.c_str(), &old) == 0) {
+    ::fchmod(temp.fd(), old.st_mode & 07777);
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(temp.fd(), 0666 & ~mask);
+  }
+  int error = 0;
+  if (!WriteAll(temp.fd(), data.data(), data.size(), &error)) {
+    return {Failure::kCannotWrite, path, SystemError(error)};
+  }
+  if (!temp.Close() || !temp.RenameTo(path)) {
+    return {Failure::kCannotWrite, path, SystemError(errno)};
+  }
+  return {};
+}
+
+bool PosixFileSystem::IsFolder(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+Status PosixFileSystem::ListFolder(const std::string& path, std::vector<FolderEntry>* entries) {
+  DIR* folder = ::opendir(path.c_str());
+  if (!folder) return {Failure::kCannotRead, path, SystemError(errno)};
+  const std::string prefix = path.empty() || path.back() == '/' ? path : path + "/";
+  while (const dirent* entry = ::readdir(folder)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat link_info {};
+    struct stat info {};
+    const std::string full = prefix + name;
+    FolderEntry::Kind kind = FolderEntry::Kind::kOther;
+    if (::lstat(full.c_str(), &link_info) == 0) {
+      if (S_ISDIR(link_info.st_mode)) {
+        kind = FolderEntry::Kind::kFolder;
+      } else if (::stat(full.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+        kind = FolderEntry::Kind::kFile;
+      }
+    }
+    entries->push_back({name, kind});
+  }
+  ::closedir(folder);
   return {};
 }
 

@@ -84,6 +84,24 @@ bool IsMissing(DWORD error) {
          error == ERROR_INVALID_NAME || error == ERROR_BAD_NETPATH || error == ERROR_BAD_PATHNAME;
 }
 
+// Reads `length` bytes of the open file from where it stands.
+Status ReadAll(HANDLE file, std::size_t length, const std::string& path, WorkBuffer& buffer,
+               std::size_t head, std::size_t tail) {
+  buffer.data = std::make_unique_for_overwrite<char[]>(head + length + tail);
+  std::size_t done = 0;
+  while (done < length) {
+    DWORD got = 0;
+    const auto chunk = static_cast<DWORD>(std::min<std::size_t>(length - done, kChunk));
+    if (!::ReadFile(file, buffer.data.get() + head + done, chunk, &got, nullptr)) {
+      return {Failure::kCannotRead, path, LastError()};
+    }
+    if (got == 0) break;
+    done += got;
+  }
+  buffer.size = head + done + tail;
+  return {};
+}
+
 // A name beside `path` that begins with the file's own name and says whose it is.
 std::wstring TempNameBeside(const std::wstring& path, std::mt19937_64& random) {
   wchar_t suffix[24];
@@ -148,19 +166,7 @@ class WindowsOpenedFile final : public OpenedFile {
   Status Read(WorkBuffer& buffer, std::size_t head, std::size_t tail) override {
     const auto length =
         static_cast<std::size_t>((std::uint64_t{state_.size_high} << 32) | state_.size_low);
-    buffer.data = std::make_unique_for_overwrite<char[]>(head + length + tail);
-    std::size_t done = 0;
-    while (done < length) {
-      DWORD got = 0;
-      const auto chunk = static_cast<DWORD>(std::min<std::size_t>(length - done, kChunk));
-      if (!::ReadFile(file_.get(), buffer.data.get() + head + done, chunk, &got, nullptr)) {
-        return {Failure::kCannotRead, path_, LastError()};
-      }
-      if (got == 0) break;
-      done += got;
-    }
-    buffer.size = head + done + tail;
-    return {};
+    return ReadAll(file_.get(), length, path_, buffer, head, tail);
   }
 
   Status WriteReplacement(std::string_view data) override {
@@ -221,7 +227,7 @@ class WindowsOpenedFile final : public OpenedFile {
   // time and alternate data streams on the replacement, and makes the backup
   // of the original in the same step.
   Status Replace(const std::string& backup_path) override {
-    const std::wstring backup = ExtendedPath(backup_path);
+    const std::wstring backup = backup_path.empty() ? std::wstring() : ExtendedPath(backup_path);
     // Windows' ReplaceFileW carries the attributes and creation time over by
     // itself; Wine's does not, so they are given to the replacement first.
     FILE_BASIC_INFO basic{};
@@ -237,7 +243,8 @@ class WindowsOpenedFile final : public OpenedFile {
     // An older backup is moved aside first, since ReplaceFileW will not
     // replace it, and comes back if the replace fails.
     std::wstring older;
-    const DWORD attributes = ::GetFileAttributesW(backup.c_str());
+    const DWORD attributes =
+        backup.empty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributesW(backup.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
       older = TempNameBeside(backup, random_);
       if ((attributes & FILE_ATTRIBUTE_READONLY) ||
@@ -248,7 +255,8 @@ class WindowsOpenedFile final : public OpenedFile {
       }
     }
     file_.Close();  // the run's hold on the file ends with the replace
-    if (!::ReplaceFileW(real_path_.c_str(), replacement_path_.c_str(), backup.c_str(),
+    if (!::ReplaceFileW(real_path_.c_str(), replacement_path_.c_str(),
+                        backup.empty() ? nullptr : backup.c_str(),
                         REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,
                         nullptr)) {
       const DWORD error = ::GetLastError();
@@ -323,6 +331,81 @@ Status WindowsFileSystem::Open(const std::string& path, std::unique_ptr<OpenedFi
   }
   *file = std::make_unique<WindowsOpenedFile>(path, real_path, opened.get(), state);
   opened.Release();
+  return {};
+}
+
+Status WindowsFileSystem::ReadFile(const std::string& path, WorkBuffer& buffer, std::size_t head,
+                                   std::size_t tail) {
+  const std::wstring name = ExtendedPath(path);
+  const DWORD attributes = ::GetFileAttributesW(name.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = ::GetLastError();
+    if (IsMissing(error)) return {Failure::kNotFound, path};
+    return {Failure::kCannotRead, path, SystemError(error)};
+  }
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return {Failure::kIsFolder, path};
+  Handle file(::CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  LARGE_INTEGER size{};
+  if (!file.valid() || !::GetFileSizeEx(file.get(), &size)) {
+    const DWORD error = ::GetLastError();
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) && IsMissing(error)) {
+      return {Failure::kDanglingLink, path};
+    }
+    return {Failure::kCannotRead, path, SystemError(error)};
+  }
+  return ReadAll(file.get(), static_cast<std::size_t>(size.QuadPart), path, buffer, head, tail);
+}
+
+Status WindowsFileSystem::WriteFile(const std::string& path, std::string_view data) {
+  const std::wstring name = ExtendedPath(path);
+  std::mt19937_64 random(std::random_device{}() ^ ::GetTickCount64());
+  const std::wstring temp = TempNameBeside(name, random);
+  Handle file(::CreateFileW(temp.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) return {Failure::kCannotWrite, path, LastError()};
+  MarkForDeletion(file.get(), true);
+  for (std::size_t done = 0; done < data.size();) {
+    DWORD put = 0;
+    const auto chunk = static_cast<DWORD>(std::min<std::size_t>(data.size() - done, kChunk));
+    if (!::WriteFile(file.get(), data.data() + done, chunk, &put, nullptr)) {
+      return {Failure::kCannotWrite, path, LastError()};
+    }
+    done += put;
+  }
+  if (!MarkForDeletion(file.get(), false) || !file.Close()) {
+    return {Failure::kCannotWrite, path, LastError()};
+  }
+  if (!::MoveFileExW(temp.c_str(), name.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    const std::string reason = LastError();
+    ::DeleteFileW(temp.c_str());
+    return {Failure::kCannotWrite, path, reason};
+  }
+  return {};
+}
+
+bool WindowsFileSystem::IsFolder(const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesW(ExtendedPath(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+Status WindowsFileSystem::ListFolder(const std::string& path, std::vector<FolderEntry>* entries) {
+  const std::wstring folder = ExtendedPath(path);
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = ::FindFirstFileW((folder + L"\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return {Failure::kCannotRead, path, LastError()};
+  do {
+    const std::wstring name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    FolderEntry::Kind kind = FolderEntry::Kind::kFile;
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      // A link to a folder is not walked into.
+      kind = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ? FolderEntry::Kind::kOther
+                                                                     : FolderEntry::Kind::kFolder;
+    }
+    entries->push_back({Utf8FromWide(name), kind});
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
   return {};
 }
 

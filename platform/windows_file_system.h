@@ -10,6 +10,11 @@ class WindowsFileSystem final : public FileSystem {
   std::string_view PathSeparators() const override { return "\\/"; }
   Status Open(const std::string& path, std::unique_ptr<OpenedFile>* file) override;
   bool Exists(const std::string& path) override;
+  Status ReadFile(const std::string& path, WorkBuffer& buffer, std::size_t head,
+                  std::size_t tail) override;
+  Status WriteFile(const std::string& path, std::string_view data) override;
+  bool IsFolder(const std::string& path) override;
+  Status ListFolder(const std::string& path, std::vector<FolderEntry>* entries) override;
 };
 
 // Whether `path` names a file that exists and is no folder. Wildcards name no file.

@@ -4,8 +4,10 @@
 // After windows.h, which they need.
 #include <shellapi.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "cli/command_line.h"
@@ -84,13 +86,51 @@ class CommandLineTexts {
   std::string prints_;
 };
 
+// Compacted pages go to standard output as they are, byte for byte.
+bool WriteStandardOutput(std::string_view data) {
+  const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  if (output == nullptr || output == INVALID_HANDLE_VALUE) return false;
+  while (!data.empty()) {
+    DWORD written = 0;
+    const auto chunk = static_cast<DWORD>(std::min<std::size_t>(data.size(), 1 << 20));
+    if (!::WriteFile(output, data.data(), chunk, &written, nullptr)) return false;
+    data.remove_prefix(written);
+  }
+  return true;
+}
+
+bool ReadStandardInput(std::string* page) {
+  const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+  if (input == nullptr || input == INVALID_HANDLE_VALUE) return false;
+  char buffer[1 << 16];
+  for (;;) {
+    DWORD got = 0;
+    if (!::ReadFile(input, buffer, sizeof buffer, &got, nullptr)) {
+      return ::GetLastError() == ERROR_BROKEN_PIPE;  // the writer is done
+    }
+    if (got == 0) return true;
+    page->append(buffer, got);
+  }
+}
+
+// A program started from a window has no input worth reading, as a console has none.
+bool InputIsTerminal() {
+  const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+  return input == nullptr || input == INVALID_HANDLE_VALUE ||
+         ::GetFileType(input) == FILE_TYPE_CHAR || ::GetFileType(input) == FILE_TYPE_UNKNOWN;
+}
+
 int RunCommandLineMode(HINSTANCE instance, const std::vector<std::string>& args) {
   WindowsFileSystem file_system;
   ProgressWindow progress(instance);
   CommandLineTexts texts;
   const CommandLineOutput output{
-      [&](std::string_view text) { texts.Print(text); },
-      [&](std::string_view line) { texts.Error(line); },
+      .print = [&](std::string_view text) { texts.Print(text); },
+      .error = [&](std::string_view line) { texts.Error(line); },
+      .write = WriteStandardOutput,
+      .read_input = ReadStandardInput,
+      .input_is_terminal = InputIsTerminal(),
+      .cores = std::max(1u, std::thread::hardware_concurrency()),
   };
   return RunCommandLine(args, file_system, progress, output);
 }
