@@ -12,11 +12,15 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "cli/command_line.h"
+#include "platform/posix_file_system.h"
 
 namespace fs = std::filesystem;
 
@@ -63,10 +67,12 @@ class CommandLineProgramTest : public testing::Test {
 
   // Starts the program in the temporary folder, as the user `uid` where one
   // is given; stdout and stderr are files, not terminals.
-  pid_t Start(const std::vector<std::string>& args, uid_t uid = static_cast<uid_t>(-1)) {
+  pid_t Start(const std::vector<std::string>& args, uid_t uid = static_cast<uid_t>(-1),
+              const fs::path& input = "/dev/null") {
     const pid_t child = ::fork();
     if (child == 0) {
       if (::chdir(dir_.c_str()) != 0) ::_exit(127);
+      if (!std::freopen(input.c_str(), "r", stdin)) ::_exit(127);
       if (uid != static_cast<uid_t>(-1) && (::setgid(uid) != 0 || ::setuid(uid) != 0)) {
         ::_exit(127);
       }
@@ -98,6 +104,15 @@ class CommandLineProgramTest : public testing::Test {
 
   Result Run(const std::vector<std::string>& args, uid_t uid = static_cast<uid_t>(-1)) {
     return Finish(Start(args, uid));
+  }
+
+  // Runs the program with `input` as its standard input.
+  Result RunWithInput(const std::vector<std::string>& args, const std::string& input) {
+    const fs::path file = dir_.parent_path() / (dir_.filename().string() + ".in");
+    WriteAll(file, input);
+    Result result = Finish(Start(args, static_cast<uid_t>(-1), file));
+    fs::remove(file);
+    return result;
   }
 
   fs::path OutPath() const { return dir_.parent_path() / (dir_.filename().string() + ".out"); }
@@ -215,7 +230,15 @@ TEST_F(CommandLineProgramTest, OptionsAndUsageErrors) {
       {{"--help"}, 0, "Использование: skarvel", ""},
       {{"-h"}, 0, "Использование: skarvel", ""},
       {{"--version"}, 0, "skarvel 1.1\n", ""},
-      {{}, 2, "", "skarvel: не указан ни один файл\nПодробнее: skarvel --help\n"},
+      {{"-j", "0", "x.htm"},
+       2,
+       "",
+       "skarvel: число файлов сразу должно быть целым от 1: \"0\"\nПодробнее: skarvel --help\n"},
+      {{"-o"}, 2, "", "skarvel: параметру \"-o\" нужно значение\nПодробнее: skarvel --help\n"},
+      {{"-o", "out.htm", "a.htm", "b.htm"},
+       2,
+       "",
+       "skarvel: с -o сжимается только один файл\nПодробнее: skarvel --help\n"},
       {{"--bogus", "x.htm"},
        2,
        "",
@@ -390,6 +413,155 @@ TEST_F(CommandLineProgramTest, AFullDiskLeavesNothingBehind) {
       << result.err;
   EXPECT_EQ(content, page);
   EXPECT_EQ(left, std::set<std::string>{"page.htm"});
+}
+
+// A small site: pages at two depths, a backup, a page of another type, a
+// link to a folder (which would loop), and a text file.
+void MakeSite(const fs::path& root) {
+  fs::create_directories(root / "docs" / "deep");
+  WriteAll(root / "index.html", kPage);
+  WriteAll(root / "docs" / "a.HTM", kPage);
+  WriteAll(root / "docs" / "deep" / "b.xhtml", kPage);
+  WriteAll(root / "docs" / "c.php", kPage);
+  WriteAll(root / "docs" / "BackUp - old.html", kPage);
+  WriteAll(root / "notes.txt", kPage);
+  fs::create_directory_symlink("..", root / "docs" / "up");
+}
+
+// Every file under `root`, by its path from there, with its content.
+std::map<std::string, std::string> Tree(const fs::path& root) {
+  std::map<std::string, std::string> tree;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (entry.is_regular_file() && !entry.is_symlink()) {
+      tree[fs::relative(entry.path(), root).string()] = ReadAll(entry.path());
+    }
+  }
+  return tree;
+}
+
+TEST_F(CommandLineProgramTest, RecursionTakesPagesAndSkipsBackupsAndFolderLinks) {
+  MakeSite(dir_ / "site");
+  const Result result = Run({"-r", "site"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(Tree(dir_ / "site"), (std::map<std::string, std::string>{
+                                     {"index.html", kCompacted},
+                                     {"BackUp - index.html", kPage},
+                                     {"docs/a.HTM", kCompacted},
+                                     {"docs/BackUp - a.HTM", kPage},
+                                     {"docs/deep/b.xhtml", kCompacted},
+                                     {"docs/deep/BackUp - b.xhtml", kPage},
+                                     {"docs/c.php", kPage},
+                                     {"docs/BackUp - old.html", kPage},
+                                     {"notes.txt", kPage},
+                                 }));
+  // Other extensions, and a folder without -r, which is an error as before.
+  EXPECT_EQ(Run({"-r", "--ext=php,.txt", "site"}).status, 0);
+  EXPECT_EQ(ReadAll(dir_ / "site" / "docs" / "c.php"), kCompacted);
+  EXPECT_EQ(ReadAll(dir_ / "site" / "notes.txt"), kCompacted);
+  EXPECT_EQ(Run({"site"}).status, 1);
+}
+
+TEST_F(CommandLineProgramTest, ParallelRunsDoWhatOneAtATimeDoes) {
+  MakeSite(dir_ / "one");
+  MakeSite(dir_ / "many");
+  for (int i = 0; i < 30; ++i) {
+    for (const char* side : {"one", "many"}) {
+      const std::string number = std::to_string(i);
+      WriteAll(dir_ / side / ("p" + number + ".htm"), kPage + number);
+    }
+  }
+  const Result one = Run({"-j", "1", "-v", "-r", "one", "one/nothing.htm"});
+  const Result many = Run({"--jobs=4", "-v", "-r", "many", "many/nothing.htm"});
+  EXPECT_EQ(one.status, 1);
+  EXPECT_EQ(many.status, 1);
+  EXPECT_EQ(Tree(dir_ / "one"), Tree(dir_ / "many"));
+  // The same messages, in the same order.
+  std::string expected = one.err;
+  for (std::size_t at = 0; (at = expected.find("one/", at)) != std::string::npos; at += 5) {
+    expected.replace(at, 4, "many/");
+  }
+  EXPECT_EQ(many.err, expected);
+}
+
+TEST_F(CommandLineProgramTest, StdoutAndStandardInputLeaveTheFilesUntouched) {
+  WriteAll(dir_ / "a.htm", kPage);
+  WriteAll(dir_ / "b.htm", "<p> b </p>");
+  Result result = Run({"-c", "a.htm", "b.htm"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, kCompacted + "<p>b</p>");
+  EXPECT_EQ(Listing(dir_), (std::set<std::string>{"a.htm", "b.htm"}));
+  EXPECT_EQ(ReadAll(dir_ / "a.htm"), kPage);
+  for (const auto& args : {std::vector<std::string>{}, std::vector<std::string>{"-"}}) {
+    result = RunWithInput(args, kPage);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, kCompacted);
+  }
+  result = RunWithInput({"-o", "out.htm"}, kPage);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(ReadAll(dir_ / "out.htm"), kCompacted);
+  result = Run({"-o", "copy.htm", "a.htm"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(ReadAll(dir_ / "copy.htm"), kCompacted);
+  EXPECT_EQ(ReadAll(dir_ / "a.htm"), kPage);
+  EXPECT_EQ(Listing(dir_), (std::set<std::string>{"a.htm", "b.htm", "out.htm", "copy.htm"}));
+}
+
+TEST_F(CommandLineProgramTest, DryRunWritesNothingAndVerboseShowsTheSizes) {
+  WriteAll(dir_ / "a.htm", kPage);
+  WriteAll(dir_ / "b.htm", kCompacted);
+  Result result = Run({"-n", "a.htm", "b.htm"});
+  EXPECT_EQ(result.status, 0);
+  const std::string expected = "a.htm: " + std::to_string(kPage.size()) + " \u2192 " +
+                               std::to_string(kCompacted.size()) +
+                               " байт (\u221217,2\u00A0%)\n"
+                               "b.htm: " +
+                               std::to_string(kCompacted.size()) +
+                               " байт, уже сжат\n"
+                               "Всего: 2 файла, " +
+                               std::to_string(kPage.size() + kCompacted.size()) + " \u2192 " +
+                               std::to_string(2 * kCompacted.size()) + " байт (\u22129,4\u00A0%)\n";
+  EXPECT_EQ(result.err, expected);
+  EXPECT_EQ(Listing(dir_), (std::set<std::string>{"a.htm", "b.htm"}));
+  EXPECT_EQ(ReadAll(dir_ / "a.htm"), kPage);
+  result = Run({"-v", "a.htm", "b.htm"});
+  EXPECT_EQ(result.err, expected);
+  EXPECT_EQ(ReadAll(dir_ / "a.htm"), kCompacted);
+  // Quiet keeps even errors to the exit status.
+  result = Run({"-q", "-v", "missing.htm"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "");
+}
+
+TEST_F(CommandLineProgramTest, NoBackupKeepsNoBackup) {
+  WriteAll(dir_ / "a.htm", kPage);
+  EXPECT_EQ(Run({"--no-backup", "a.htm"}).status, 0);
+  EXPECT_EQ(Listing(dir_), std::set<std::string>{"a.htm"});
+  EXPECT_EQ(ReadAll(dir_ / "a.htm"), kCompacted);
+}
+
+TEST_F(CommandLineProgramTest, HelpListsEveryOption) {
+  const Result result = Run({"--help"});
+  for (const char* option :
+       {"--recursive", "--ext=", "--jobs=", "--stdout", "--output=", "--dry-run", "--verbose",
+        "--quiet", "--no-backup", "--help", "--version", "не сохраняется"}) {
+    EXPECT_NE(result.out.find(option), std::string::npos) << option;
+  }
+}
+
+TEST(CommandLineTest, NoFileFromATerminalIsAWrongCommandLine) {
+  skarvel::TempFiles temp_files;
+  skarvel::PosixFileSystem file_system(temp_files);
+  skarvel::NoProgress none;
+  std::string errors;
+  const skarvel::CommandLineOutput output{
+      .print = [](std::string_view) {},
+      .error = [&](std::string_view line) { errors += std::string(line) + "\n"; },
+      .write = [](std::string_view) { return true; },
+      .read_input = [](std::string*) { return false; },
+      .input_is_terminal = true,
+  };
+  EXPECT_EQ(skarvel::RunCommandLine({}, file_system, none, output), 2);
+  EXPECT_EQ(errors, "skarvel: не указан ни один файл\nПодробнее: skarvel --help\n");
 }
 
 }  // namespace
