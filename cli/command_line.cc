@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
 
 #include "cli/exit_codes.h"
@@ -212,6 +213,14 @@ class Run {
         files.push_back(path);
       }
     }
+    // A file named twice is compacted once: two runs on it at the same time
+    // would find each other busy.
+    std::vector<std::string> unique;
+    std::set<std::string> seen;
+    for (std::string& file : files) {
+      if (seen.insert(file).second) unique.push_back(std::move(file));
+    }
+    files = std::move(unique);
     if (options_.output) {
       if (files.size() != 1) {
         ReportUsage(std::string(texts::kOutputNeedsOneInput));

@@ -1,5 +1,6 @@
 #include "ui/main_window.h"
 
+#include <commctrl.h>
 #include <objbase.h>
 #include <shellapi.h>
 #include <shellscalingapi.h>
@@ -54,6 +55,8 @@ MainWindow::~MainWindow() {
 
 int MainWindow::Run() {
   const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
+  ::InitCommonControlsEx(&controls);
   WNDCLASSEXW window_class{};
   window_class.cbSize = sizeof window_class;
   window_class.lpfnWndProc = WindowProc;
@@ -170,10 +173,14 @@ void MainWindow::OnDropFiles(HDROP drop) {
   ::DragQueryFileW(drop, 0, path.data(), length + 1);
   path.resize(length);
   ::DragFinish(drop);
-  if (!path.empty()) SetPathText(path);
+  if (!path.empty()) {
+    HideSavings();
+    SetPathText(path);
+  }
 }
 
 void MainWindow::OnOptimizeClicked() {
+  HideSavings();
   const std::wstring text = PathText();
   if (text.empty()) {
     ShowMessage(std::string(texts::kNothingEntered), MB_ICONINFORMATION);
@@ -187,14 +194,57 @@ void MainWindow::OnOptimizeClicked() {
   const std::string path = StoredPath(typed);
   if (!progress_) progress_ = std::make_unique<ProgressWindow>(instance_);
   ::EnableWindow(window_, FALSE);
-  const Status status = CompactFile(path, file_system_, *progress_);
+  CompactReport report;
+  const Status status = CompactFile(path, file_system_, *progress_, &report);
   ::EnableWindow(window_, TRUE);
   if (status.ok()) {
     SetPathText(L"");
+    ShowSavings(report.already_compact ? std::string(texts::kAlreadyCompactFile)
+                                       : texts::Saved(report.size_before, report.size_after));
   } else {
     ShowMessage(texts::FailureMessage(status), MB_ICONERROR);
   }
   ::SetFocus(path_box_);
+}
+
+// A balloon under the path box says what the run saved: no box to close, and
+// the layout stays. The balloon's window has the same text, for whoever
+// reads windows' texts.
+void MainWindow::ShowSavings(const std::string& text) {
+  if (!savings_tip_) {
+    savings_tip_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                                     WS_POPUP | TTS_NOPREFIX | TTS_BALLOON, 0, 0, 0, 0, window_,
+                                     nullptr, instance_, nullptr);
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND | TTF_TRACK | TTF_ABSOLUTE;
+    tool.hwnd = window_;
+    tool.uId = reinterpret_cast<UINT_PTR>(path_box_);
+    tool.lpszText = const_cast<wchar_t*>(L"");
+    ::SendMessageW(savings_tip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  }
+  savings_text_ = WideFromUtf8(text);
+  TTTOOLINFOW tool{};
+  tool.cbSize = sizeof tool;
+  tool.hwnd = window_;
+  tool.uId = reinterpret_cast<UINT_PTR>(path_box_);
+  tool.lpszText = savings_text_.data();
+  ::SendMessageW(savings_tip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+  ::SetWindowTextW(savings_tip_, savings_text_.c_str());
+  RECT box;
+  ::GetWindowRect(path_box_, &box);
+  ::SendMessageW(savings_tip_, TTM_TRACKPOSITION, 0,
+                 MAKELPARAM(box.left + Twips(240), box.bottom - Twips(60)));
+  ::SendMessageW(savings_tip_, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));
+}
+
+void MainWindow::HideSavings() {
+  if (!savings_tip_) return;
+  TTTOOLINFOW tool{};
+  tool.cbSize = sizeof tool;
+  tool.hwnd = window_;
+  tool.uId = reinterpret_cast<UINT_PTR>(path_box_);
+  ::SendMessageW(savings_tip_, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&tool));
 }
 
 void MainWindow::OnBrowseClicked() {
@@ -205,6 +255,7 @@ void MainWindow::OnBrowseClicked() {
   request.multi_select = false;
   request.file_must_exist = true;
   request.path_must_exist = true;
+  HideSavings();
   SetPathText(ShowOpenDialog(request));
 }
 
@@ -225,7 +276,9 @@ std::wstring MainWindow::PathText() const {
 }
 
 void MainWindow::SetPathText(const std::wstring& text) {
+  setting_text_ = true;
   ::SetWindowTextW(path_box_, text.c_str());
+  setting_text_ = false;
 }
 
 void MainWindow::ShowMessage(const std::string& text, UINT icon) {
@@ -244,6 +297,11 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_COMMAND:
       // IDOK and IDCANCEL, from Enter and Esc, do nothing: no button is the
       // default or the cancel button.
+      // Typing in the path box takes the last run's balloon away.
+      if (HIWORD(wparam) == EN_CHANGE && LOWORD(wparam) == kPathBox && !setting_text_) {
+        HideSavings();
+        return 0;
+      }
       if (HIWORD(wparam) == BN_CLICKED) {
         switch (LOWORD(wparam)) {
           case kOptimizeButton:

@@ -47,6 +47,8 @@ class MainWindow {
   int Twips(int twips) const { return MulDiv(twips, static_cast<int>(dpi_), 1440); }
   std::wstring PathText() const;
   void SetPathText(const std::wstring& text);
+  void ShowSavings(const std::string& text);
+  void HideSavings();
   void ShowMessage(const std::string& text, UINT icon);
 
   HINSTANCE instance_;
@@ -57,6 +59,9 @@ class MainWindow {
   HWND optimize_button_ = nullptr;
   HWND exit_button_ = nullptr;
   HFONT font_ = nullptr;
+  HWND savings_tip_ = nullptr;
+  std::wstring savings_text_;
+  bool setting_text_ = false;  // the path box changes, but not by typing
   UINT dpi_ = 96;
   WindowsFileSystem file_system_;
   std::unique_ptr<ProgressWindow> progress_;

@@ -144,10 +144,17 @@ int Run(const wchar_t* file, bool alone) {
   return static_cast<int>(WaitClosingBoxes(process));
 }
 
+void SaveScreenArea(const RECT& rect, const wchar_t* path);
+
 // Writes the window's picture as a 24-bit BMP file.
 void SaveBitmap(HWND window, const wchar_t* path) {
   RECT rect;
   ::GetWindowRect(window, &rect);
+  SaveScreenArea(rect, path);
+}
+
+// Writes what the screen shows in `rect` as a 24-bit BMP file.
+void SaveScreenArea(const RECT& rect, const wchar_t* path) {
   const int width = rect.right - rect.left, height = rect.bottom - rect.top;
   const HDC screen = ::GetDC(nullptr);
   const HDC memory = ::CreateCompatibleDC(screen);
@@ -429,6 +436,23 @@ int Window(const std::wstring& exe, const std::wstring& dir, const std::wstring&
 
   Optimize(main, folder + "good.htm");
   Check(NoBoxAppears(id) && ControlText(box).empty(), "a good path is compacted, the box emptied");
+  // What was saved shows in a balloon under the path box, and typing takes it away.
+  HWND balloon = FindProcessWindow(id, L"tooltips_class32");
+  const std::string saved = balloon ? ControlText(balloon) : "";
+  Check(balloon && ::IsWindowVisible(balloon) && saved.rfind("Готово: ", 0) == 0 &&
+            saved.find(" → ") != std::string::npos && saved.find(" байт (−") != std::string::npos,
+        "the balloon says what was saved: \"" + saved + "\"");
+  if (balloon) {
+    RECT area, tip;
+    ::GetWindowRect(main, &area);
+    ::GetWindowRect(balloon, &tip);
+    ::UnionRect(&area, &area, &tip);
+    SaveScreenArea(area, (shot + L"saved-balloon.bmp").c_str());
+  }
+  ::SendMessageW(box, WM_CHAR, L'x', 0);
+  ::Sleep(200);
+  Check(balloon && !::IsWindowVisible(balloon), "typing in the box takes the balloon away");
+  ::SendMessageW(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
   HWND progress = FindProcessWindow(id, L"SkarvelProgress");
   Check(progress != nullptr && !::IsWindowVisible(progress),
         "the progress window is hidden after the run");
@@ -436,6 +460,10 @@ int Window(const std::wstring& exe, const std::wstring& dir, const std::wstring&
   Optimize(main, folder + "CASE.HTM");
   Check(NoBoxAppears(id) && ControlText(box).empty(),
         "a file typed in other letter case is compacted");
+  Optimize(main, folder + "CASE.HTM");
+  balloon = FindProcessWindow(id, L"tooltips_class32");
+  Check(balloon && ::IsWindowVisible(balloon) && ControlText(balloon) == "Файл уже сжат",
+        "a second run says the file is already compact");
 
   Optimize(main, folder + "readonly.htm");
   message = TakeBox(id, shot + L"message-error.bmp");
