@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/status.h"
+#include "skarvel/status.h"
 #include "version.h"
 
 namespace skarvel::texts {

@@ -8,7 +8,7 @@
 
 #include "engine/file_system.h"
 #include "engine/progress.h"
-#include "engine/status.h"
+#include "skarvel/status.h"
 
 namespace skarvel {
 

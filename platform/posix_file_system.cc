@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/native_file_system.h"
+
 namespace skarvel {
 namespace {
 
@@ -397,6 +399,10 @@ Status PosixFileSystem::ListFolder(const std::string& path, std::vector<FolderEn
 bool PosixFileSystem::Exists(const std::string& path) {
   struct stat info {};
   return ::lstat(path.c_str(), &info) == 0;
+}
+
+std::unique_ptr<FileSystem> MakeNativeFileSystem(TempFiles& temp_files) {
+  return std::make_unique<PosixFileSystem>(temp_files);
 }
 
 }  // namespace skarvel

@@ -4,6 +4,7 @@
 #include <random>
 #include <string>
 
+#include "platform/native_file_system.h"
 #include "platform/wide.h"
 #include "platform/windows_file_system.h"
 
@@ -426,6 +427,10 @@ bool IsExistingFile(const std::string& path) {
   if (path.find_first_of("*?") != std::string::npos) return false;
   const DWORD attributes = ::GetFileAttributesW(ExtendedPath(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::unique_ptr<FileSystem> MakeNativeFileSystem(TempFiles&) {
+  return std::make_unique<WindowsFileSystem>();
 }
 
 }  // namespace skarvel

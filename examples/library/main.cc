@@ -1,0 +1,24 @@
+// Compacts a page in memory, then each file named on the command line in
+// place, and prints what each saved.
+#include <skarvel/skarvel.h>
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+  std::printf("%s\n", skarvel::CompactPage("<p>\n  Hello,   world  </p>\n").c_str());
+  int failed = 0;
+  for (int i = 1; i < argc; ++i) {
+    skarvel::FileReport report;
+    const skarvel::Status status = skarvel::CompactFileInPlace(argv[i], {}, &report);
+    if (!status.ok()) {
+      std::printf("%s: failed (%d) %s\n", argv[i], static_cast<int>(status.failure()),
+                  status.reason().c_str());
+      failed = 1;
+      continue;
+    }
+    std::printf("%s: %llu -> %llu bytes, backup %s\n", argv[i],
+                static_cast<unsigned long long>(report.size_before),
+                static_cast<unsigned long long>(report.size_after), report.backup_path.c_str());
+  }
+  return failed;
+}

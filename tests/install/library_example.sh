@@ -1,0 +1,28 @@
+#!/bin/bash
+# Installs the build with cmake --install into a folder of its own, builds the
+# example program against it through find_package, and runs it.
+#   library_example.sh BUILD_DIR SOURCE_DIR
+set -eu
+build=$(realpath "$1")
+source=$(realpath "$2")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+cmake --install "$build" --prefix "$work/prefix" >/dev/null
+for installed in bin/skarvel share/man/man1/skarvel.1 include/skarvel/skarvel.h \
+                 include/skarvel/status.h lib/libskarvel.a lib/cmake/skarvel/skarvelConfig.cmake; do
+  [ -e "$work/prefix/$installed" ] || { echo "not installed: $installed"; exit 1; }
+done
+grep -q 'dry\\-run' "$work/prefix/share/man/man1/skarvel.1" ||
+  { echo "the manual page lists no --dry-run"; exit 1; }
+
+cmake -S "$source/examples/library" -B "$work/example" -G Ninja \
+  -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
+cmake --build "$work/example" >/dev/null
+printf '<p>\n  a  </p>\n' > "$work/page.html"
+out=$("$work/example/compact_example" "$work/page.html")
+expected="<p>Hello, world</p>
+$work/page.html: 14 -> 8 bytes, backup $work/BackUp - page.html"
+[ "$out" = "$expected" ] || { echo "the example printed: $out"; exit 1; }
+[ "$(cat "$work/page.html")" = "<p>a</p>" ] || { echo "the page was not compacted"; exit 1; }
+echo "the example built against the installed library and ran"
