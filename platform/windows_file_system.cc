@@ -149,6 +149,32 @@ bool MarkForDeletion(HANDLE file, bool delete_it) {
                                       sizeof disposition) != 0;
 }
 
+// Writes `data` to a new file named after `beside`, next to it, and leaves it
+// open in `file`, marked to go when closed. `path` names the file in failures.
+Status WriteNewFileBeside(const std::wstring& beside, std::string_view data,
+                          const std::string& path, std::mt19937_64& random, Handle* file,
+                          std::wstring* temp) {
+  HANDLE created = INVALID_HANDLE_VALUE;
+  for (int attempt = 0; attempt < 100 && created == INVALID_HANDLE_VALUE; ++attempt) {
+    *temp = TempNameBeside(beside, random);
+    created = ::CreateFileW(temp->c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (created == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) break;
+  }
+  if (created == INVALID_HANDLE_VALUE) return {Failure::kCannotWrite, path, LastError()};
+  *file = Handle(created);
+  MarkForDeletion(file->get(), true);
+  for (std::size_t done = 0; done < data.size();) {
+    DWORD put = 0;
+    const auto chunk = static_cast<DWORD>(std::min<std::size_t>(data.size() - done, kChunk));
+    if (!::WriteFile(file->get(), data.data() + done, chunk, &put, nullptr)) {
+      return {Failure::kCannotWrite, path, LastError()};
+    }
+    done += put;
+  }
+  return {};
+}
+
 class WindowsOpenedFile final : public OpenedFile {
  public:
   WindowsOpenedFile(std::string path, std::wstring real_path, HANDLE file, const FileState& state)
@@ -171,25 +197,11 @@ class WindowsOpenedFile final : public OpenedFile {
   }
 
   Status WriteReplacement(std::string_view data) override {
-    std::wstring temp;
-    HANDLE created = INVALID_HANDLE_VALUE;
-    for (int attempt = 0; attempt < 100 && created == INVALID_HANDLE_VALUE; ++attempt) {
-      temp = TempNameBeside(real_path_, random_);
-      created = ::CreateFileW(temp.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-      if (created == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) break;
-    }
-    if (created == INVALID_HANDLE_VALUE) return {Failure::kCannotWrite, path_, LastError()};
-    replacement_path_ = temp;
-    Handle file(created);
-    MarkForDeletion(file.get(), true);
-    for (std::size_t done = 0; done < data.size();) {
-      DWORD put = 0;
-      const auto chunk = static_cast<DWORD>(std::min<std::size_t>(data.size() - done, kChunk));
-      if (!::WriteFile(file.get(), data.data() + done, chunk, &put, nullptr)) {
-        return {Failure::kCannotWrite, path_, LastError()};
-      }
-      done += put;
+    Handle file(INVALID_HANDLE_VALUE);
+    if (Status written =
+            WriteNewFileBeside(real_path_, data, path_, random_, &file, &replacement_path_);
+        !written.ok()) {
+      return written;
     }
     replacement_ = std::move(file);
     return {};
@@ -361,21 +373,15 @@ Status WindowsFileSystem::ReadFile(const std::string& path, WorkBuffer& buffer, 
 Status WindowsFileSystem::WriteFile(const std::string& path, std::string_view data) {
   const std::wstring name = ExtendedPath(path);
   std::mt19937_64 random(std::random_device{}() ^ ::GetTickCount64());
-  const std::wstring temp = TempNameBeside(name, random);
-  Handle file(::CreateFileW(temp.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
-                            FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.valid()) return {Failure::kCannotWrite, path, LastError()};
-  MarkForDeletion(file.get(), true);
-  for (std::size_t done = 0; done < data.size();) {
-    DWORD put = 0;
-    const auto chunk = static_cast<DWORD>(std::min<std::size_t>(data.size() - done, kChunk));
-    if (!::WriteFile(file.get(), data.data() + done, chunk, &put, nullptr)) {
-      return {Failure::kCannotWrite, path, LastError()};
-    }
-    done += put;
+  Handle file(INVALID_HANDLE_VALUE);
+  std::wstring temp;
+  if (Status written = WriteNewFileBeside(name, data, path, random, &file, &temp); !written.ok()) {
+    return written;
   }
   if (!MarkForDeletion(file.get(), false) || !file.Close()) {
-    return {Failure::kCannotWrite, path, LastError()};
+    const std::string reason = LastError();
+    ::DeleteFileW(temp.c_str());
+    return {Failure::kCannotWrite, path, reason};
   }
   if (!::MoveFileExW(temp.c_str(), name.c_str(), MOVEFILE_REPLACE_EXISTING)) {
     const std::string reason = LastError();
