@@ -150,8 +150,7 @@ class TempFile {
  public:
   TempFile(const std::string& near, TempFiles& temp_files)
       : path_(FolderOf(near) + NameOf(near) + ".skarvel-XXXXXX"), temp_files_(temp_files) {
-    fd_ = UniqueFd(::mkostemp(path_.data(), O_CLOEXEC));
-    if (fd_.valid()) temp_files_.Add(path_);
+    fd_ = UniqueFd(temp_files_.Create(path_));
   }
   ~TempFile() {
     if (fd_.valid() || (created_ && !kept_)) Remove();
@@ -231,7 +230,22 @@ class PosixOpenedFile final : public OpenedFile {
   // otherwise; either way made under a temporary name first, so that a
   // failure leaves an older backup as it was.
   Status MakeBackup(const std::string& backup_path) override {
-    int link_error = EEXIST;
+    Status status{Failure::kCannotBackUp, backup_path, SystemError(EINTR)};
+    temp_files_.Finish([&] { status = MakeBackupNow(backup_path); });
+    return status;
+  }
+
+  Status Replace(const std::string& backup_path) override {
+    Status status{Failure::kCannotReplace, path_, SystemError(EINTR)};
+    temp_files_.Finish([&] { status = ReplaceNow(backup_path); });
+    return status;
+  }
+
+ private:
+  Status MakeBackupNow(const std::string& backup_path) {
+    // Where there is no backup yet, the new name can go straight in place.
+    if (::link(real_path_.c_str(), backup_path.c_str()) == 0) return {};
+    int link_error = errno;
     for (int attempt = 0; attempt < 100 && link_error == EEXIST; ++attempt) {
       const std::string link = backup_path + ".skarvel-" + std::to_string(random_());
       temp_files_.Add(link);
@@ -264,9 +278,9 @@ class PosixOpenedFile final : public OpenedFile {
     return {};
   }
 
-  Status Replace(const std::string& backup_path) override {
+  Status ReplaceNow(const std::string& backup_path) {
     if (!backup_path.empty()) {
-      if (Status backed_up = MakeBackup(backup_path); !backed_up.ok()) return backed_up;
+      if (Status backed_up = MakeBackupNow(backup_path); !backed_up.ok()) return backed_up;
     }
     if (!replacement_ || !replacement_->RenameTo(real_path_)) {
       return {Failure::kCannotReplace, path_, SystemError(errno)};
@@ -274,7 +288,6 @@ class PosixOpenedFile final : public OpenedFile {
     return {};
   }
 
- private:
   const std::string path_;       // as the user gave it
   const std::string real_path_;  // the file itself, where a link leads
   UniqueFd fd_;                  // open, and locked, for the run

@@ -1,8 +1,18 @@
 #include "platform/temp_files.h"
 
+#include <fcntl.h>
+#include <stdlib.h>
+
 #include <cstdio>
 
 namespace skarvel {
+
+int TempFiles::Create(std::string& path_template) {
+  std::lock_guard lock(mutex_);
+  const int fd = ::mkostemp(path_template.data(), O_CLOEXEC);
+  if (fd >= 0) paths_.insert(path_template);
+  return fd;
+}
 
 void TempFiles::Add(const std::string& path) {
   std::lock_guard lock(mutex_);
@@ -16,6 +26,7 @@ void TempFiles::Forget(const std::string& path) {
 
 void TempFiles::RemoveAll() {
   std::lock_guard lock(mutex_);
+  interrupted_ = true;
   for (const std::string& path : paths_) std::remove(path.c_str());
   paths_.clear();
 }
