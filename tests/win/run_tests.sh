@@ -166,6 +166,17 @@ check "a file another program holds: said so" grep -q 'занят' <<<"$out"
 check "a file another program holds: unchanged, no backup" \
   test "$(ls -A "$work/held")" = page.htm -a "$(cmp "$work/held/page.htm" "$sample" && echo same)" = same
 
+mkdir -p "$work/linked/site"
+cp "$sample" "$work/linked/site/real.htm"
+ln -s site/real.htm "$work/linked/link.htm"
+drive run "\"$exe\" link.htm" "$work/linked" >/dev/null; status=$?
+check "a link is followed: exit 0, the link stays a link" test "$status" = 0 -a -L "$work/linked/link.htm"
+check "a link is followed: the file it leads to is compacted" \
+  test "$(cmp -s "$work/linked/site/real.htm" "$sample" && echo same)" = ""
+check "a link is followed: its backup is a file of its own with the original" \
+  test ! -L "$work/linked/BackUp - link.htm" -a \
+  "$(cmp "$work/linked/BackUp - link.htm" "$sample" && echo same)" = same
+
 mkdir -p "$work/closed"
 yes "$(cat "$sample")" | head -c 150000000 > "$work/closed/big.htm"
 cp "$work/closed/big.htm" "$work/big-original.htm"
