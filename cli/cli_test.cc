@@ -235,6 +235,11 @@ TEST_F(CommandLineProgramTest, OptionsAndUsageErrors) {
        "",
        "skarvel: число файлов сразу должно быть целым от 1: \"0\"\nПодробнее: skarvel --help\n"},
       {{"-o"}, 2, "", "skarvel: параметру \"-o\" нужно значение\nПодробнее: skarvel --help\n"},
+      {{"-", "a.htm"},
+       2,
+       "",
+       "skarvel: \"-\" (стандартный ввод) сжимается только один, без других файлов\n"
+       "Подробнее: skarvel --help\n"},
       {{"-o", "out.htm", "a.htm", "b.htm"},
        2,
        "",

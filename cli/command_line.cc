@@ -196,8 +196,7 @@ class Run {
         options_.paths.empty() ||
         std::find(options_.paths.begin(), options_.paths.end(), "-") != options_.paths.end();
     if (from_input && options_.paths.size() > 1) {
-      // "-" stands for standard input only alone.
-      ReportUsage(texts::UnknownOption("-"));
+      ReportUsage(std::string(texts::kInputAlone));
       return kExitUsage;
     }
     if (options_.output && options_.to_stdout) {
@@ -280,7 +279,7 @@ class Run {
     }
     std::string page;
     if (!output_.read_input(&page)) {
-      Report(ErrorLine(texts::FailureMessage({Failure::kCannotRead, "-"})));
+      Report(ErrorLine(std::string(texts::kCannotReadInput)));
       return kExitFileFailed;
     }
     const std::string compacted = CompactText(page);

@@ -60,6 +60,9 @@ inline constexpr std::string_view kAllPatterns = "*.*";
 inline constexpr std::string_view kNoFiles = "не указан ни один файл";
 inline constexpr std::string_view kSeeHelp = "Подробнее: skarvel --help";
 inline constexpr std::string_view kStandardInput = "(стандартный ввод)";
+inline constexpr std::string_view kInputAlone =
+    "\"-\" (стандартный ввод) сжимается только один, без других файлов";
+inline constexpr std::string_view kCannotReadInput = "Не удалось прочитать стандартный ввод";
 inline constexpr std::string_view kOutputNeedsOneInput = "с -o сжимается только один файл";
 inline constexpr std::string_view kStdoutOrOutput = "-c и -o вместе не имеют смысла";
 
