@@ -34,20 +34,6 @@ constexpr std::array<bool, 256> kEndsTagName = [] {
   return table;
 }();
 
-// Bytes that end an attribute's name: those, and "=".
-constexpr std::array<bool, 256> kEndsAttributeName = [] {
-  std::array<bool, 256> table = kEndsTagName;
-  table['='] = true;
-  return table;
-}();
-
-// Bytes that end a value written without quotes: whitespace and ">".
-constexpr std::array<bool, 256> kEndsBareValue = [] {
-  std::array<bool, 256> table = kIsSpace;
-  table['>'] = true;
-  return table;
-}();
-
 // Progress counts positions as if the page had this much room after it, as
 // before it.
 constexpr std::size_t kProgressPad = 4;
@@ -164,7 +150,7 @@ class Scanner {
 
   std::size_t SkipSpaces(std::size_t at) const {
     if (at + ByteVector::kSize <= end_) {
-      // Runs of indentation are common enough to take sixteen bytes at a look.
+      // Most runs are shorter than a vector: one look, then bytes.
       const std::uint32_t others = ~SpaceBytes(ByteVector::Load(buf_ + at)) & 0xFFFF;
       if (others != 0) return at + static_cast<std::size_t>(__builtin_ctz(others));
       at += ByteVector::kSize;
@@ -191,6 +177,12 @@ class Scanner {
     const void* found = std::memchr(buf_ + at, c, end_ - at);
     return found ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - buf_) + 1
                  : end_;
+  }
+
+  // The first position from `at` on that `vector_marks` marks, or end_.
+  template <typename VectorMarks>
+  std::size_t EndOf(std::size_t at, VectorMarks vector_marks) const {
+    return static_cast<std::size_t>(FindMarked(buf_ + at, end_ - at, vector_marks) - buf_);
   }
 
   std::string_view View(std::size_t from, std::size_t to) const {
@@ -227,8 +219,9 @@ class Scanner {
     } else {
       return {Markup::kText};
     }
-    std::size_t name_end = name + 1;
-    while (name_end < end_ && !kEndsTagName[buf_[name_end]]) ++name_end;
+    const std::size_t name_end = EndOf(name + 1, [](ByteVector x) {
+      return SpaceBytes(x) | ((x == ByteVector::Splat('/')) | (x == ByteVector::Splat('>'))).Mask();
+    });
     const ElementInfo element = ElementInfoOf(View(name, name_end));
     return {kind, name, name_end, element};
   }
@@ -460,7 +453,11 @@ class Scanner {
       // whitespace, "/", ">" or "=". ALT values keep their quotes.
       const std::size_t name = at;
       ++at;
-      while (at < end_ && !kEndsAttributeName[buf_[at]]) ++at;
+      at = EndOf(at, [](ByteVector x) {
+        return SpaceBytes(x) | ((x == ByteVector::Splat('/')) | (x == ByteVector::Splat('>')) |
+                                (x == ByteVector::Splat('=')))
+                                   .Mask();
+      });
       const bool alt = at - name == 3 && FoldedTextAt(name, "alt");
       if constexpr (compact) {
         // After a name, "=" would begin its value rather than a new name.
@@ -503,7 +500,8 @@ class Scanner {
         at = close + 1;
       } else if (quote != '>') {
         const std::size_t value = at;
-        while (at < end_ && !kEndsBareValue[buf_[at]]) ++at;
+        at = EndOf(
+            at, [](ByteVector x) { return SpaceBytes(x) | (x == ByteVector::Splat('>')).Mask(); });
         if constexpr (compact) CopyRange(value, at);
         bare_value = true;
       }

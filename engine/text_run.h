@@ -2,6 +2,7 @@
 // bytes at a time where it can.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -36,6 +37,22 @@ inline std::uint32_t SpaceBytes(ByteVector x) {
           (x == ByteVector::Splat('\n')) | (x == ByteVector::Splat('\r')) |
           (x == ByteVector::Splat('\f')))
       .Mask();
+}
+
+// The first byte from `from` on, and before `from` + `limit`, that
+// `vector_marks` marks in the vectors it is given, or `from` + `limit`. The
+// bytes up to a whole vector past the limit may be read.
+template <typename VectorMarks>
+inline const std::uint8_t* FindMarked(const std::uint8_t* from, std::size_t limit,
+                                      VectorMarks vector_marks) {
+  std::size_t n = 0;
+  for (; n < limit; n += ByteVector::kSize) {
+    const std::uint32_t marked = vector_marks(ByteVector::Load(from + n));
+    if (marked != 0) {
+      return from + std::min(limit, n + static_cast<std::size_t>(__builtin_ctz(marked)));
+    }
+  }
+  return from + limit;
 }
 
 // Bytes that a double-quoted attribute value must not hold to go without its
