@@ -294,17 +294,25 @@ class WindowsOpenedFile final : public OpenedFile {
   std::mt19937_64 random_;
 };
 
-}  // namespace
-
-Status WindowsFileSystem::Open(const std::string& path, std::unique_ptr<OpenedFile>* file) {
-  const std::wstring name = ExtendedPath(path);
-  const DWORD attributes = ::GetFileAttributesW(name.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
+// The attributes of the file `name` (given by the user as `path`); fails with
+// kNotFound, kIsFolder or kCannotRead.
+Status FileAttributes(const std::wstring& name, const std::string& path, DWORD* attributes) {
+  *attributes = ::GetFileAttributesW(name.c_str());
+  if (*attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD error = ::GetLastError();
     if (IsMissing(error)) return {Failure::kNotFound, path};
     return {Failure::kCannotRead, path, SystemError(error)};
   }
-  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return {Failure::kIsFolder, path};
+  if (*attributes & FILE_ATTRIBUTE_DIRECTORY) return {Failure::kIsFolder, path};
+  return {};
+}
+
+}  // namespace
+
+Status WindowsFileSystem::Open(const std::string& path, std::unique_ptr<OpenedFile>* file) {
+  const std::wstring name = ExtendedPath(path);
+  DWORD attributes = 0;
+  if (Status found = FileAttributes(name, path, &attributes); !found.ok()) return found;
   // A link's own attributes say nothing of its target: open it to see.
   Handle opened(::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE,
                               FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
@@ -350,13 +358,8 @@ Status WindowsFileSystem::Open(const std::string& path, std::unique_ptr<OpenedFi
 Status WindowsFileSystem::ReadFile(const std::string& path, WorkBuffer& buffer, std::size_t head,
                                    std::size_t tail) {
   const std::wstring name = ExtendedPath(path);
-  const DWORD attributes = ::GetFileAttributesW(name.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
-    const DWORD error = ::GetLastError();
-    if (IsMissing(error)) return {Failure::kNotFound, path};
-    return {Failure::kCannotRead, path, SystemError(error)};
-  }
-  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return {Failure::kIsFolder, path};
+  DWORD attributes = 0;
+  if (Status found = FileAttributes(name, path, &attributes); !found.ok()) return found;
   Handle file(::CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                             OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   LARGE_INTEGER size{};
