@@ -17,7 +17,12 @@ wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
 
 if [ -z "${DISPLAY:-}" ]; then
-  export DISPLAY=:97
+  # A display of its own, so that another run of these tests is not disturbed.
+  display=97
+  while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do
+    display=$((display + 1))
+  done
+  export DISPLAY=":$display"
   Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
   xvfb=$!
   trap 'kill $xvfb 2>/dev/null; "$wineserver" -k 2>/dev/null' EXIT
