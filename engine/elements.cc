@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
+#include <string_view>
 
 namespace skarvel {
 namespace {
@@ -167,9 +170,23 @@ constexpr auto kTable = [] {
 
 }  // namespace
 
-ElementInfo ElementInfoOf(std::string_view name) {
-  if (name.empty() || name.size() > kLongestName) return {};
-  const Key key = MakeKey(name);
+ElementInfo ElementInfoAt(const std::uint8_t* name, std::size_t length) {
+  if (length == 0 || length > kLongestName) return {};
+  // Two words loaded whole, and the bytes past the name masked away.
+  std::uint64_t head = 0, tail = 0;
+  std::memcpy(&head, name, 8);
+  std::memcpy(&tail, name + 8, 8);
+  if constexpr (std::endian::native == std::endian::big) {
+    head = __builtin_bswap64(head);  // the first byte lowest, as Pack puts it
+    tail = __builtin_bswap64(tail);
+  }
+  if (length < 8) {
+    head &= (std::uint64_t{1} << (8 * length)) - 1;
+    tail = 0;
+  } else {
+    tail &= (std::uint64_t{1} << (8 * (length - 8))) - 1;
+  }
+  const Key key{Lower(head), Lower(tail) | (std::uint64_t{length} << 56)};
   for (std::size_t slot = Slot(key);; slot = (slot + 1) % kSlots) {
     if (kTable[slot].key == key) return kTable[slot].info;
     if (kTable[slot].key == Key{}) return {};

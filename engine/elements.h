@@ -1,8 +1,8 @@
 // What the scan needs to know about an element, by its name.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <string_view>
 
 namespace skarvel {
 
@@ -45,9 +45,10 @@ struct ElementInfo {
   TableRole table = TableRole::kNone;
 };
 
-// What the scan knows of the element named `name`, in any letter case;
-// nothing for names it treats as plain inline elements, unknown and custom
-// elements among them.
-ElementInfo ElementInfoOf(std::string_view name);
+// What the scan knows of the element named by the `length` bytes at `name`,
+// in any letter case; nothing for names it treats as plain inline elements,
+// unknown and custom elements among them. The 16 bytes from `name` on may all
+// be read, whatever the length: the scan's buffer has room after its text.
+ElementInfo ElementInfoAt(const std::uint8_t* name, std::size_t length);
 
 }  // namespace skarvel

@@ -222,7 +222,7 @@ class Scanner {
     const std::size_t name_end = EndOf(name + 1, [](ByteVector x) {
       return SpaceBytes(x) | ((x == ByteVector::Splat('/')) | (x == ByteVector::Splat('>'))).Mask();
     });
-    const ElementInfo element = ElementInfoOf(View(name, name_end));
+    const ElementInfo element = ElementInfoAt(buf_ + name, name_end - name);
     return {kind, name, name_end, element};
   }
 
