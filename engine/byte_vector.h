@@ -25,7 +25,6 @@ class ByteVector {
   static ByteVector Splat(std::uint8_t c) {
     return ByteVector(_mm_set1_epi8(static_cast<char>(c)));
   }
-  static ByteVector All(bool set) { return ByteVector(_mm_set1_epi8(set ? -1 : 0)); }
 
   void Store(std::uint8_t* to) const { _mm_storeu_si128(reinterpret_cast<__m128i*>(to), v_); }
 
@@ -33,7 +32,6 @@ class ByteVector {
   ByteVector operator==(ByteVector other) const { return ByteVector(_mm_cmpeq_epi8(v_, other.v_)); }
   ByteVector operator|(ByteVector other) const { return ByteVector(_mm_or_si128(v_, other.v_)); }
   ByteVector operator&(ByteVector other) const { return ByteVector(_mm_and_si128(v_, other.v_)); }
-  ByteVector AndNot(ByteVector other) const { return ByteVector(_mm_andnot_si128(other.v_, v_)); }
 
   // Each byte all ones where it lies from `low` to `high`, both included.
   ByteVector Between(std::uint8_t low, std::uint8_t high) const {
@@ -66,7 +64,6 @@ class ByteVector {
     std::memset(x.b_, c, kSize);
     return x;
   }
-  static ByteVector All(bool set) { return Splat(set ? 0xFF : 0); }
 
   void Store(std::uint8_t* to) const { std::memcpy(to, b_, kSize); }
 
@@ -78,9 +75,6 @@ class ByteVector {
   }
   ByteVector operator&(ByteVector other) const {
     return Map(other, [](std::uint8_t a, std::uint8_t b) { return a & b; });
-  }
-  ByteVector AndNot(ByteVector other) const {
-    return Map(other, [](std::uint8_t a, std::uint8_t b) { return a & ~b; });
   }
   ByteVector Between(std::uint8_t low, std::uint8_t high) const {
     return Map(*this,

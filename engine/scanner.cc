@@ -478,7 +478,7 @@ class Scanner {
         // it could do without its quotes.
         std::size_t close = at + 1;
         if (quote == '"') {
-          close = static_cast<std::size_t>(FindQuoteOrUnsafe(buf_ + close, end_ - close) - buf_);
+          close = EndOf(close, QuoteOrUnsafeBytes);
         }
         const bool safe = close < end_ && buf_[close] == '"';
         if (!safe) {

@@ -67,26 +67,6 @@ inline std::uint32_t QuoteOrUnsafeBytes(ByteVector x) {
       .Mask();
 }
 
-// The first byte from `from` on that is a double quote or would need quotes
-// around a value, or `from` + `limit`. The bytes up to a whole vector past the
-// limit may be read.
-inline const std::uint8_t* FindQuoteOrUnsafe(const std::uint8_t* from, std::size_t limit) {
-  static constexpr auto kStops = [] {
-    std::array<bool, 256> table{};
-    for (unsigned char c : {' ', '\t', '\n', '\r', '\f', '"', '\'', '=', '<', '>', '`'}) {
-      table[c] = true;
-    }
-    return table;
-  }();
-  std::size_t n = 0;
-  for (; n + ByteVector::kSize <= limit; n += ByteVector::kSize) {
-    const std::uint32_t stops = QuoteOrUnsafeBytes(ByteVector::Load(from + n));
-    if (stops != 0) return from + n + static_cast<std::size_t>(__builtin_ctz(stops));
-  }
-  while (n < limit && !kStops[from[n]]) ++n;
-  return from + n;
-}
-
 // Copies `count` bytes from `from` to `to`, which is not after it. Where the
 // two lie a whole vector apart, whole vectors are copied: what they write past
 // the end lies in the gap, and the bytes they read past it are in the buffer.
