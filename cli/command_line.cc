@@ -361,8 +361,6 @@ class Run {
   // Draws the progress of the whole run as files finish, and prints what
   // each file has to say once those before it have said theirs.
   void ShowOverallProgress(const std::vector<std::string>& files) {
-    std::uint64_t bytes = 0;
-    std::vector<std::uint64_t> sizes(files.size());
     display_.Show();
     std::size_t printed = 0;
     int blocks = 0;
@@ -375,7 +373,6 @@ class Run {
         ++done_files;
         done_bytes += results_[i].report.size_before;
       }
-      bytes = std::max(bytes, done_bytes);
       while (printed < files.size() && done_[printed]) {
         lock.unlock();
         PrintResult(files[printed], results_[printed]);
@@ -385,7 +382,7 @@ class Run {
       for (const int goal = static_cast<int>(10 * done_files / files.size()); blocks < goal;) {
         display_.DrawBlock(++blocks);
       }
-      display_.ShowCounts(done_files, files.size(), done_bytes, bytes);
+      display_.ShowCounts(done_files, files.size(), done_bytes);
       display_.PumpEvents();
     }
     display_.Hide();

@@ -14,9 +14,9 @@ void ConsoleProgress::Show() {
 }
 
 void ConsoleProgress::ShowCounts(std::uint64_t files_done, std::uint64_t files,
-                                 std::uint64_t bytes_done, std::uint64_t bytes) {
+                                 std::uint64_t bytes_done) {
   std::string counts(1, ' ');
-  counts += texts::ProgressCounts(files_done, files, bytes_done, bytes);
+  counts += texts::ProgressCounts(files_done, files, bytes_done);
   if (counts == counts_) return;
   counts_ = std::move(counts);
   if (drawn_) Draw();

@@ -19,8 +19,7 @@ class ConsoleProgress final : public ProgressDisplay {
   void DrawBlock(int block) override;
   void Hide() override;
   void PumpEvents() override;
-  void ShowCounts(std::uint64_t files_done, std::uint64_t files, std::uint64_t bytes_done,
-                  std::uint64_t bytes) override;
+  void ShowCounts(std::uint64_t files_done, std::uint64_t files, std::uint64_t bytes_done) override;
 
   // Takes the bar off the line, so that a message can be written there; it
   // comes back at the next change.

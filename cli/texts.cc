@@ -84,10 +84,10 @@ std::string Saved(std::uint64_t before, std::uint64_t after) {
   return "Готово: " + SizesBeforeAndAfter(before, after);
 }
 
-std::string ProgressCounts(std::uint64_t files_done, std::uint64_t files, std::uint64_t bytes_done,
-                           std::uint64_t bytes) {
+std::string ProgressCounts(std::uint64_t files_done, std::uint64_t files,
+                           std::uint64_t bytes_done) {
   return std::to_string(files_done) + "/" + std::to_string(files) + " " +
-         std::string(Files(files)) + ", " + Megabytes(bytes_done) + "/" + Megabytes(bytes) + " МБ";
+         std::string(Files(files)) + ", " + Megabytes(bytes_done) + " МБ";
 }
 
 std::string FileNotFound(std::string_view path) {

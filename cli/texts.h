@@ -82,9 +82,8 @@ std::string TotalLine(std::uint64_t files, std::uint64_t before, std::uint64_t a
 // What the main window says after a good run.
 std::string Saved(std::uint64_t before, std::uint64_t after);
 inline constexpr std::string_view kAlreadyCompactFile = "Файл уже сжат";
-// The progress bar's counts: "12/40 файлов, 3,2/10,5 МБ".
-std::string ProgressCounts(std::uint64_t files_done, std::uint64_t files, std::uint64_t bytes_done,
-                           std::uint64_t bytes);
+// The progress bar's counts: "12/40 файлов, 3,2 МБ".
+std::string ProgressCounts(std::uint64_t files_done, std::uint64_t files, std::uint64_t bytes_done);
 std::string FileNotFound(std::string_view path);
 
 // What went wrong, in a sentence that names the file.

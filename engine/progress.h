@@ -18,9 +18,9 @@ class ProgressDisplay {
   virtual void DrawBlock(int block) = 0;
   virtual void Hide() = 0;
   virtual void PumpEvents() = 0;
-  // Over a run of many files: how many files and bytes of them are done.
+  // Over a run of many files: how many of them are done, and their bytes.
   virtual void ShowCounts(std::uint64_t /*files_done*/, std::uint64_t /*files*/,
-                          std::uint64_t /*bytes_done*/, std::uint64_t /*bytes*/) {}
+                          std::uint64_t /*bytes_done*/) {}
 };
 
 class NoProgress final : public ProgressDisplay {
