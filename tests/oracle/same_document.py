@@ -206,6 +206,10 @@ def compact(skarvel, work, originals):
 def main():
     skarvel = os.path.abspath(sys.argv[1])
     folders = [f for f in sys.argv[2:] if os.path.isdir(f)]
+    for missing in sorted(set(sys.argv[2:]) - set(folders)):
+        print(f"{missing}: no such folder of pages")
+    if not folders:
+        print("No real pages given: only the test and generated pages are checked")
     test_data = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data")
     originals = dict(pages(folders, test_data))
     work = tempfile.mkdtemp(prefix="skarvel-oracle-")

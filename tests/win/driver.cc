@@ -43,6 +43,20 @@ namespace {
 
 int failures = 0;
 
+// Every wait is for a condition, bounded generously: a busy machine can take
+// seconds to start a program under Wine or to handle one message.
+constexpr int kPatience = 60000;  // milliseconds
+
+// Polls `done` every 20 ms until it holds or `bound` milliseconds have passed.
+template <typename Condition>
+bool WaitUntil(Condition done, int bound = kPatience) {
+  for (int waited = 0; waited < bound; waited += 20) {
+    if (done()) return true;
+    ::Sleep(20);
+  }
+  return done();
+}
+
 void Check(bool passed, const std::string& what) {
   std::printf("%s: %s\n", passed ? "ok" : "FAIL", what.c_str());
   std::fflush(stdout);
@@ -126,7 +140,7 @@ DWORD WaitClosingBoxes(const PROCESS_INFORMATION& process) {
     if (::WaitForSingleObject(process.hProcess, 50) == WAIT_OBJECT_0) break;
     if (HWND box = FindProcessWindow(process.dwProcessId, L"#32770")) {
       if (::IsWindowVisible(box)) {
-        ::Sleep(100);
+        WaitUntil([box] { return !BoxText(box).empty(); }, 5000);
         std::printf("box: %s: %s\n", WindowText(box).c_str(), BoxText(box).c_str());
         std::fflush(stdout);
         ::PostMessageW(box, WM_COMMAND, IDOK, 0);
@@ -201,8 +215,36 @@ int BlocksShown(HWND window) {
   return blocks;
 }
 
+// Moves the pointer to (x, y) and makes sure it stays there. Wine answers
+// GetCursorPos from its own record for 100 ms after a move and asks the X
+// server after that; a warp the X server did not take (it needs a pointer
+// grab, which another client can hold for a moment) shows only then.
+bool PlacePointer(int x, int y) {
+  const auto there = [x, y] {
+    POINT pointer{};
+    return ::GetCursorPos(&pointer) && pointer.x == x && pointer.y == y;
+  };
+  for (int tried = 0; tried < kPatience; tried += 500) {
+    ::SetCursorPos(x, y);
+    ::Sleep(250);
+    if (!there()) continue;
+    ::Sleep(250);
+    if (there()) return true;
+  }
+  return false;
+}
+
+std::string PointerText() {
+  POINT pointer{};
+  ::GetCursorPos(&pointer);
+  return std::to_string(pointer.x) + ", " + std::to_string(pointer.y);
+}
+
 int Progress(const wchar_t* file, const wchar_t* bitmap) {
-  ::SetCursorPos(300, 200);
+  if (!PlacePointer(300, 200)) {
+    Check(false, "the pointer could be put at 300, 200: it is at " + PointerText());
+    return 1;
+  }
   const PROCESS_INFORMATION process = Start(ReadCommandLine(file));
   HWND window = nullptr;
   bool checked = false, saved = false, rose = false;
@@ -234,8 +276,8 @@ int Progress(const wchar_t* file, const wchar_t* bitmap) {
       RECT rect;
       ::GetWindowRect(window, &rect);
       Check(rect.left == 315 && rect.top == 225,
-            "placed at the pointer plus (15, 25): " + std::to_string(rect.left) + ", " +
-                std::to_string(rect.top));
+            "placed at the pointer (300, 200) plus (15, 25): " + std::to_string(rect.left) +
+                ", " + std::to_string(rect.top) + "; the pointer is now at " + PointerText());
     }
     if (!saved && rose && blocks >= 4) {
       SaveBitmap(window, bitmap);
@@ -271,24 +313,42 @@ std::string ControlText(HWND control) {
   return Narrow(text);
 }
 
+// Waits for a visible window of the class (and caption) and has it painted.
 HWND WaitFor(DWORD process, const wchar_t* class_name, const std::string& caption = "") {
-  for (int waited = 0; waited < 15000; waited += 20) {
-    HWND window = FindProcessWindow(process, class_name);
-    if (window && ::IsWindowVisible(window) && (caption.empty() || WindowText(window) == caption)) {
-      ::Sleep(300);  // let it paint
-      return window;
-    }
-    ::Sleep(20);
-  }
-  return nullptr;
+  HWND window = nullptr;
+  WaitUntil([&] {
+    window = FindProcessWindow(process, class_name);
+    return window && ::IsWindowVisible(window) &&
+           (caption.empty() || WindowText(window) == caption);
+  });
+  if (!window || !::IsWindowVisible(window)) return nullptr;
+  // Returns once the window's thread has painted it and its controls.
+  ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  return window;
 }
 
 bool WaitGone(HWND window) {
-  for (int waited = 0; waited < 15000 && ::IsWindow(window) && ::IsWindowVisible(window);
-       waited += 20) {
-    ::Sleep(20);
-  }
-  return !::IsWindow(window) || !::IsWindowVisible(window);
+  return WaitUntil([window] { return !::IsWindow(window) || !::IsWindowVisible(window); });
+}
+
+// Waits until the thread of `edit` has handled every message posted to it
+// before now: it handles its posted messages in order, so once it has
+// handled one more, set here, the earlier ones are done. An edit control's
+// text limit, far above any path, is that message.
+bool Settle(HWND edit) {
+  static LRESULT mark = 1 << 20;
+  ++mark;
+  ::PostMessageW(edit, EM_SETLIMITTEXT, static_cast<WPARAM>(mark), 0);
+  return WaitUntil([edit] {
+    DWORD_PTR limit = 0;
+    return ::SendMessageTimeoutW(edit, EM_GETLIMITTEXT, 0, 0, SMTO_NORMAL, 1000, &limit) &&
+           static_cast<LRESULT>(limit) == mark;
+  });
+}
+
+HWND VisibleBox(DWORD process) {
+  HWND box = FindProcessWindow(process, L"#32770");
+  return box && ::IsWindowVisible(box) ? box : nullptr;
 }
 
 struct Box {
@@ -319,10 +379,9 @@ Box TakeBox(DWORD process, const std::wstring& picture = L"") {
   return box;
 }
 
-bool NoBoxAppears(DWORD process) {
-  ::Sleep(700);
-  HWND box = FindProcessWindow(process, L"#32770");
-  return box == nullptr || !::IsWindowVisible(box);
+// Whether, once the window has handled what was posted to it, no message box shows.
+bool NoBoxAppears(DWORD process, HWND edit) {
+  return Settle(edit) && VisibleBox(process) == nullptr;
 }
 
 void CheckRect(HWND main, int id, int left, int top, int width, int height,
@@ -339,13 +398,16 @@ void CheckRect(HWND main, int id, int left, int top, int width, int height,
             std::to_string(rect.bottom - rect.top));
 }
 
-// Runs the path box's text through Optimize and waits for the run to end.
-void Optimize(HWND main, const std::string& path) {
-  ::SendMessageW(::GetDlgItem(main, kPathBox), WM_SETTEXT, 0,
-                 reinterpret_cast<LPARAM>(Wide(path).c_str()));
+// Runs the path box's text through Optimize and waits for the run to end:
+// the window is enabled again, or the message box that ends it shows.
+void Optimize(DWORD process, HWND main, const std::string& path) {
+  HWND box = ::GetDlgItem(main, kPathBox);
+  ::SendMessageW(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Wide(path).c_str()));
   ::PostMessageW(::GetDlgItem(main, kOptimize), BM_CLICK, 0, 0);
-  ::Sleep(200);
-  for (int waited = 0; waited < 15000 && !::IsWindowEnabled(main); waited += 20) ::Sleep(20);
+  Settle(box);
+  WaitUntil([&] { return ::IsWindowEnabled(main) || VisibleBox(process); });
+  // A box shown right after the window is enabled again shows by now.
+  Settle(box);
 }
 
 // Puts a dropped-files block into the process and drops it on the window, as
@@ -360,7 +422,6 @@ void DropFile(const PROCESS_INFORMATION& process, HWND main, const std::wstring&
                                   PAGE_READWRITE);
   ::WriteProcessMemory(process.hProcess, remote, block.data(), block.size(), nullptr);
   ::PostMessageW(main, WM_DROPFILES, reinterpret_cast<WPARAM>(remote), 0);
-  ::Sleep(500);
 }
 
 int Window(const std::wstring& exe, const std::wstring& dir, const std::wstring& shots) {
@@ -406,16 +467,18 @@ int Window(const std::wstring& exe, const std::wstring& dir, const std::wstring&
   Check(order[0] == ::GetDlgItem(main, kBrowse) && order[1] == ::GetDlgItem(main, kExit) &&
             order[2] == ::GetDlgItem(main, kOptimize) && order[3] == box,
         "tab order: path box, Browse, Exit, Optimize");
-  GUITHREADINFO thread{};
-  thread.cbSize = sizeof thread;
-  ::GetGUIThreadInfo(process.dwThreadId, &thread);
-  Check(thread.hwndFocus == box, "the path box has the focus at first");
+  Check(WaitUntil([&] {
+          GUITHREADINFO thread{};
+          thread.cbSize = sizeof thread;
+          return ::GetGUIThreadInfo(process.dwThreadId, &thread) && thread.hwndFocus == box;
+        }),
+        "the path box has the focus at first");
   SaveBitmap(main, (shot + L"main-window.bmp").c_str());
 
   for (const WPARAM key : {VK_RETURN, VK_ESCAPE}) {
     ::PostMessageW(box, WM_KEYDOWN, key, 1);
     ::PostMessageW(box, WM_KEYUP, key, 0xC0000001);
-    Check(NoBoxAppears(id) && ::IsWindow(main),
+    Check(NoBoxAppears(id, box) && ::IsWindow(main),
           key == VK_RETURN ? "Enter does nothing" : "Esc does nothing");
   }
 
@@ -426,7 +489,7 @@ int Window(const std::wstring& exe, const std::wstring& dir, const std::wstring&
 
   for (const std::string name : {"missing.htm", "folder", "*.htm"}) {
     const std::string path = folder + name;
-    Optimize(main, path);
+    Optimize(id, main, path);
     message = TakeBox(id, name == "missing.htm" ? shot + L"message-not-found.bmp" : L"");
     Check(message.caption == "Skarvel 1.1" && message.text == "Файл \"" + path + "\" не найден!" &&
               message.icon,
@@ -434,8 +497,9 @@ int Window(const std::wstring& exe, const std::wstring& dir, const std::wstring&
     Check(ControlText(box) == path, "the box keeps \"" + name + "\"");
   }
 
-  Optimize(main, folder + "good.htm");
-  Check(NoBoxAppears(id) && ControlText(box).empty(), "a good path is compacted, the box emptied");
+  Optimize(id, main, folder + "good.htm");
+  Check(NoBoxAppears(id, box) && ControlText(box).empty(),
+        "a good path is compacted, the box emptied");
   // What was saved shows in a balloon under the path box, and typing takes it away.
   HWND balloon = FindProcessWindow(id, L"tooltips_class32");
   const std::string saved = balloon ? ControlText(balloon) : "";
@@ -450,22 +514,21 @@ int Window(const std::wstring& exe, const std::wstring& dir, const std::wstring&
     SaveScreenArea(area, (shot + L"saved-balloon.bmp").c_str());
   }
   ::SendMessageW(box, WM_CHAR, L'x', 0);
-  ::Sleep(200);
   Check(balloon && !::IsWindowVisible(balloon), "typing in the box takes the balloon away");
   ::SendMessageW(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
   HWND progress = FindProcessWindow(id, L"SkarvelProgress");
   Check(progress != nullptr && !::IsWindowVisible(progress),
         "the progress window is hidden after the run");
 
-  Optimize(main, folder + "CASE.HTM");
-  Check(NoBoxAppears(id) && ControlText(box).empty(),
+  Optimize(id, main, folder + "CASE.HTM");
+  Check(NoBoxAppears(id, box) && ControlText(box).empty(),
         "a file typed in other letter case is compacted");
-  Optimize(main, folder + "CASE.HTM");
+  Optimize(id, main, folder + "CASE.HTM");
   balloon = FindProcessWindow(id, L"tooltips_class32");
   Check(balloon && ::IsWindowVisible(balloon) && ControlText(balloon) == "Файл уже сжат",
         "a second run says the file is already compact");
 
-  Optimize(main, folder + "readonly.htm");
+  Optimize(id, main, folder + "readonly.htm");
   message = TakeBox(id, shot + L"message-error.bmp");
   Check(message.text == "Файл \"" + folder + "readonly.htm\" только для чтения. Файл не изменён" &&
             message.icon,
@@ -490,6 +553,7 @@ int Window(const std::wstring& exe, const std::wstring& dir, const std::wstring&
     ::SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"marker.html"));
     ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
     WaitGone(dialog);
+    Settle(box);
     const std::wstring program_folder = exe.substr(0, exe.find_last_of(L'\\') + 1);
     Check(ControlText(box) == Narrow(program_folder) + "marker.html",
           "the dialog opens in the program's folder, and the choice fills the box: " +
@@ -499,23 +563,23 @@ int Window(const std::wstring& exe, const std::wstring& dir, const std::wstring&
   dialog = WaitFor(id, L"#32770", "Выберите файл для оптимизации");
   ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
   WaitGone(dialog);
-  ::Sleep(300);
+  Settle(box);
   Check(ControlText(box).empty(), "Cancel empties the box");
 
   DropFile(process, main, Wide(folder + "dropped.htm"));
-  Check(ControlText(box) == folder + "dropped.htm" && NoBoxAppears(id),
+  Check(NoBoxAppears(id, box) && ControlText(box) == folder + "dropped.htm",
         "a dropped file fills the box, and nothing starts");
 
   ::PostMessageW(::GetDlgItem(main, kExit), BM_CLICK, 0, 0);
   DWORD status = 999;
-  const bool ended = ::WaitForSingleObject(process.hProcess, 10000) == WAIT_OBJECT_0;
+  const bool ended = ::WaitForSingleObject(process.hProcess, kPatience) == WAIT_OBJECT_0;
   ::GetExitCodeProcess(process.hProcess, &status);
   Check(ended && status == 0, "Exit ends the program");
 
   const PROCESS_INFORMATION second = Start(L"\"" + exe + L"\"");
   main = WaitFor(second.dwProcessId, L"SkarvelMain");
   ::PostMessageW(main, WM_SYSCOMMAND, SC_CLOSE, 0);
-  Check(::WaitForSingleObject(second.hProcess, 10000) == WAIT_OBJECT_0,
+  Check(::WaitForSingleObject(second.hProcess, kPatience) == WAIT_OBJECT_0,
         "the close button ends the program");
   return failures == 0 ? 0 : 1;
 }

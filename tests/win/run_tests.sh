@@ -26,7 +26,16 @@ if [ -z "${DISPLAY:-}" ]; then
   Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
   xvfb=$!
   trap 'kill $xvfb 2>/dev/null; "$wineserver" -k 2>/dev/null' EXIT
-  sleep 2
+  # Ready once its socket is there; a busy machine may take a while.
+  for _ in $(seq 1 600); do
+    [ -e "/tmp/.X11-unix/X$display" ] && break
+    kill -0 $xvfb 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ ! -e "/tmp/.X11-unix/X$display" ]; then
+    echo "FAIL: the virtual display $DISPLAY did not start"
+    exit 1
+  fi
 fi
 if [ ! -d "$WINEPREFIX/drive_c/windows" ]; then
   "$wine" wineboot -i >/dev/null 2>&1
@@ -36,13 +45,23 @@ if [ ! -d "$WINEPREFIX/drive_c/windows" ]; then
   "$wineserver" -w
 fi
 
+# `drive` starts the driver and keeps what the run printed in `out` and its exit
+# status in `status`; the checks that follow look at that run, and a failing
+# check shows its output.
 failures=0
+out=""
+status=""
 check() {  # check DESCRIPTION COMMAND...
   if "${@:2}"; then
     echo "ok: $1"
   else
     echo "FAIL: $1"
-    [ -z "${out:-}" ] || echo "  the output was: $out"
+    if [ -n "$out" ]; then
+      echo "  the last run (exit status $status) printed:"
+      printf '%s\n' "$out" | sed 's/^/    /'
+    else
+      echo "  the last run (exit status $status) printed nothing"
+    fi
     failures=$((failures + 1))
   fi
 }
@@ -53,14 +72,22 @@ winpath() { echo "Z:${1//\//\\}"; }
 exe=$(winpath "$windows/skarvel.exe")
 driver="$windows/skarvel_driver.exe"
 
-# Runs the driver with a command line written to a file as it is; prints its output.
+# Runs the driver in MODE with a command line written to a file as it is,
+# in CWD (the work folder by default); sets `out` and `status`.
 drive() {  # drive MODE COMMAND_LINE [CWD [MORE...]]
   local cmdfile="$work/cmd.txt"
   printf '%s' "$2" > "$cmdfile"
   # Wine's own notes ("wine: ...") are no output of the program.
-  (cd "${3:-$work}" && "$wine" "$driver" "$1" "$(winpath "$cmdfile")" "${@:4}" 2>&1) |
-    tr -d '\r' | grep -v '^wine: '
-  return "${PIPESTATUS[0]}"
+  out=$(cd "${3:-$work}" && timeout 900 "$wine" "$driver" "$1" "$(winpath "$cmdfile")" "${@:4}" 2>&1 |
+    tr -d '\r' | grep -v '^wine: '; exit "${PIPESTATUS[0]}")
+  status=$?
+}
+
+# Runs the driver with the arguments given as they are, in CWD; sets `out` and `status`.
+run_driver() {  # run_driver CWD ARGUMENT...
+  out=$(cd "$1" && timeout 900 "$wine" "$driver" "${@:2}" 2>&1 | tr -d '\r' | grep -v '^wine: '
+    exit "${PIPESTATUS[0]}")
+  status=$?
 }
 
 # A folder holding a copy of the sample page under each of the given names.
@@ -84,54 +111,53 @@ mkdir -p "$work" "$shots"
 
 echo "== command-line mode"
 fresh "$work/quoted" page.htm
-out=$(drive run "\"$exe\" \"$(winpath "$work/quoted/page.htm")\""); status=$?
+drive run "\"$exe\" \"$(winpath "$work/quoted/page.htm")\""
 check "a quoted path: exit 0, nothing printed" test "$status-$out" = "0-"
 check "a quoted path: the same file and backup" same_as_native "$work/quoted" page.htm
 
 fresh "$work/unquoted" page.htm
-drive run "\"$exe\" $(winpath "$work/unquoted/page.htm")" >/dev/null; status=$?
+drive run "\"$exe\" $(winpath "$work/unquoted/page.htm")"
 check "an unquoted path: exit 0" test "$status" = 0
 check "an unquoted path: the same file and backup" same_as_native "$work/unquoted" page.htm
 
 fresh "$work/two" a.htm b.html
-drive run "\"$exe\" a.htm \"b.html\"" "$work/two" >/dev/null; status=$?
+drive run "\"$exe\" a.htm \"b.html\"" "$work/two"
 check "two relative paths: exit 0" test "$status" = 0
 check "two relative paths: both compacted" same_as_native "$work/two" a.htm b.html
 
 fresh "$work/мои страницы" "Главная страница.htm"
-drive run "\"$exe\" \"$(winpath "$work/мои страницы/Главная страница.htm")\"" >/dev/null
-status=$?
+drive run "\"$exe\" \"$(winpath "$work/мои страницы/Главная страница.htm")\""
 check "Cyrillic letters and spaces: exit 0" test "$status" = 0
 check "Cyrillic letters and spaces: the same file and backup" \
   same_as_native "$work/мои страницы" "Главная страница.htm"
 
 fresh "$work/slashes" page.htm
-drive run "\"$exe\" \"Z:${work}/slashes/page.htm\"" >/dev/null; status=$?
+drive run "\"$exe\" \"Z:${work}/slashes/page.htm\""
 check "a path with / separators: exit 0, backup beside the file" test "$status" = 0
 check "a path with / separators: the same file and backup" same_as_native "$work/slashes" page.htm
 
 long="$work/long"
 for i in $(seq 1 12); do long="$long/папка-с-длинным-именем-$i"; done
 fresh "$long" page.htm
-drive run "\"$exe\" \"$(winpath "$long/page.htm")\"" >/dev/null; status=$?
+drive run "\"$exe\" \"$(winpath "$long/page.htm")\""
 check "a path of ${#long} characters: exit 0" test "$status" = 0
 check "a long path: the same file and backup" same_as_native "$long" page.htm
 
 fresh "$work/missing"
-out=$(drive run "\"$exe\" \"$(winpath "$work/missing/nothing.htm")\""); status=$?
+drive run "\"$exe\" \"$(winpath "$work/missing/nothing.htm")\""
 check "a missing file: exit 1" test "$status" = 1
 check "a missing file: nothing created" test -z "$(ls -A "$work/missing")"
 check "a missing file: one line naming it" \
   test "$out" = "skarvel: Файл \"$(winpath "$work/missing/nothing.htm")\" не найден!"
 
 mkdir -p "$work/folder/sub"
-out=$(drive run "\"$exe\" \"$(winpath "$work/folder/sub")\""); status=$?
+drive run "\"$exe\" \"$(winpath "$work/folder/sub")\""
 check "a folder: exit 1, said so" test "$status-$out" = "1-skarvel: \"$(winpath "$work/folder/sub")\" — это папка, а не файл"
 check "a folder: nothing created" test -z "$(ls -A "$work/folder/sub")"
 
 fresh "$work/readonly" page.htm
 chmod 444 "$work/readonly/page.htm"
-out=$(drive run "\"$exe\" page.htm" "$work/readonly"); status=$?
+drive run "\"$exe\" page.htm" "$work/readonly"
 check "a read-only file: exit 1" test "$status" = 1
 check "a read-only file: said so" test "$out" = 'skarvel: Файл "page.htm" только для чтения. Файл не изменён'
 check "a read-only file: unchanged, no backup" \
@@ -139,33 +165,34 @@ check "a read-only file: unchanged, no backup" \
 check "a read-only file: byte for byte as it was" cmp -s "$work/readonly/page.htm" "$root/tests/data/sample.html"
 
 fresh "$work/mixed" good.htm
-out=$(drive run "\"$exe\" missing.htm good.htm" "$work/mixed"); status=$?
+drive run "\"$exe\" missing.htm good.htm" "$work/mixed"
 check "a failure does not stop the next file" test "$status" = 1 -a -e "$work/mixed/BackUp - good.htm"
 
-out=$(drive run-alone "\"$exe\" \"$(winpath "$work/missing/nothing.htm")\""); status=$?
+drive run-alone "\"$exe\" \"$(winpath "$work/missing/nothing.htm")\""
 check "with no console the error is a message box" \
   test "$status-$out" = "1-box: Skarvel 1.1: Файл \"$(winpath "$work/missing/nothing.htm")\" не найден!"
 
 echo "== the user's file is safe"
 sample="$root/tests/data/sample.html"
 fresh "$work/attributes" page.htm
-"$wine" "$driver" attributes "$(winpath "$work/attributes/page.htm")" ha >/dev/null 2>&1
-drive run "\"$exe\" page.htm" "$work/attributes" >/dev/null; status=$?
-out=$("$wine" "$driver" attributes "$(winpath "$work/attributes/page.htm")" 2>/dev/null | tr -d '\r')
+run_driver "$work" attributes "$(winpath "$work/attributes/page.htm")" ha
+check "hidden and archive attributes can be set" test "$status" = 0
+drive run "\"$exe\" page.htm" "$work/attributes"
+check "a hidden file is compacted" test "$status" = 0
+run_driver "$work" attributes "$(winpath "$work/attributes/page.htm")"
 check "hidden and archive attributes are kept: $out" test "$status-$out" = "0-h-a-"
 check "the backup holds the original" cmp -s "$work/attributes/BackUp - page.htm" "$sample"
 
 fresh "$work/again" page.htm
-drive run "\"$exe\" page.htm" "$work/again" >/dev/null
-drive run "\"$exe\" page.htm page.htm" "$work/again" >/dev/null; status=$?
+drive run "\"$exe\" page.htm" "$work/again"
+drive run "\"$exe\" page.htm page.htm" "$work/again"
 check "a second run succeeds and keeps the original in the backup" \
   test "$status" = 0 -a "$(cmp "$work/again/BackUp - page.htm" "$sample" && echo same)" = same
 check "a second run leaves nothing else" test "$(ls -A "$work/again" | wc -l)" = 2
 
 fresh "$work/held" page.htm
 printf '%s' "\"$exe\" page.htm" > "$work/cmd.txt"
-out=$(cd "$work/held" && "$wine" "$driver" hold "$(winpath "$work/held/page.htm")" \
-  "$(winpath "$work/cmd.txt")" 2>&1 | tr -d '\r'; exit "${PIPESTATUS[0]}"); status=$?
+run_driver "$work/held" hold "$(winpath "$work/held/page.htm")" "$(winpath "$work/cmd.txt")"
 check "a file another program holds is busy" test "$status" = 1
 check "a file another program holds: said so" grep -q 'занят' <<<"$out"
 check "a file another program holds: unchanged, no backup" \
@@ -174,7 +201,7 @@ check "a file another program holds: unchanged, no backup" \
 mkdir -p "$work/linked/site"
 cp "$sample" "$work/linked/site/real.htm"
 ln -s site/real.htm "$work/linked/link.htm"
-drive run "\"$exe\" link.htm" "$work/linked" >/dev/null; status=$?
+drive run "\"$exe\" link.htm" "$work/linked"
 check "a link is followed: exit 0, the link stays a link" test "$status" = 0 -a -L "$work/linked/link.htm"
 check "a link is followed: the file it leads to is compacted" \
   test "$(cmp -s "$work/linked/site/real.htm" "$sample" && echo same)" = ""
@@ -185,9 +212,7 @@ check "a link is followed: its backup is a file of its own with the original" \
 mkdir -p "$work/closed"
 yes "$(cat "$sample")" | head -c 150000000 > "$work/closed/big.htm"
 cp "$work/closed/big.htm" "$work/big-original.htm"
-printf '%s' "\"$exe\" big.htm" > "$work/cmd.txt"
-(cd "$work/closed" && "$wine" "$driver" close-progress "$(winpath "$work/cmd.txt")" >/dev/null 2>&1)
-status=$?
+drive close-progress "\"$exe\" big.htm" "$work/closed"
 check "closing the progress window ends the run with status 1" test "$status" = 1
 check "closing the progress window leaves nothing behind: $(ls -A "$work/closed" | tr '\n' ' ')" \
   test "$(ls -A "$work/closed")" = big.htm
@@ -198,8 +223,9 @@ rm -rf "$work/closed" "$work/big-original.htm"
 echo "== progress window"
 mkdir -p "$work/big"
 yes "$(cat "$root/tests/data/sample.html")" | head -c 150000000 > "$work/big/big.htm"
-drive progress "\"$exe\" big.htm" "$work/big" "$(winpath "$work/big/progress.bmp")" | sed 's/^/  /'
-check "the progress window checks passed" test "${PIPESTATUS[0]}" = 0
+drive progress "\"$exe\" big.htm" "$work/big" "$(winpath "$work/big/progress.bmp")"
+printf '%s\n' "$out" | sed 's/^/  /'
+check "the progress window checks passed" test "$status" = 0
 [ -e "$work/big/progress.bmp" ] && convert-im6.q16 "$work/big/progress.bmp" "$shots/progress.png"
 rm -rf "$work/big"
 
@@ -209,10 +235,8 @@ fresh "$win" good.htm Case.htm readonly.htm dropped.htm
 mkdir -p "$win/folder"
 chmod 444 "$win/readonly.htm"
 touch "$windows/marker.html"
-(cd "$win" && timeout 600 "$wine" "$driver" window "$exe" "$(winpath "$win")" "$(winpath "$shots")" \
-  > "$work/window.log" 2>&1)
-status=$?
-tr -d '\r' < "$work/window.log" | grep -v '^wine: ' | sed 's/^/  /'
+run_driver "$win" window "$exe" "$(winpath "$win")" "$(winpath "$shots")"
+printf '%s\n' "$out" | sed 's/^/  /'
 check "the main window checks passed" test "$status" = 0
 rm -f "$windows/marker.html"
 expected="$work/expected"
