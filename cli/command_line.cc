@@ -7,11 +7,13 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <system_error>
 #include <thread>
 
 #include "cli/exit_codes.h"
 #include "cli/texts.h"
 #include "engine/compact_file.h"
+#include "engine/page_check.h"
 #include "engine/scanner.h"
 
 namespace skarvel {
@@ -27,9 +29,10 @@ struct Options {
   bool verbose = false;
   bool quiet = false;
   bool no_backup = false;
+  bool force = false;
   unsigned jobs = 0;  // 0: as many as there are cores
   std::optional<std::string> output;
-  std::vector<std::string> extensions = {"htm", "html", "shtm", "shtml", "xhtml"};
+  std::vector<std::string> extensions{std::begin(kPageExtensions), std::end(kPageExtensions)};
   std::vector<std::string> paths;
 };
 
@@ -111,6 +114,8 @@ std::optional<UsageError> Parse(const std::vector<std::string>& args, Options& o
         error = flag(options.quiet);
       } else if (name == "--no-backup") {
         error = flag(options.no_backup);
+      } else if (name == "--force") {
+        error = flag(options.force);
       } else if (name == "--jobs" || name == "--output" || name == "--ext") {
         const std::optional<std::string> value = value_of(attached, has_value);
         if (!value) return UsageError{texts::MissingArgument(name)};
@@ -120,6 +125,7 @@ std::optional<UsageError> Parse(const std::vector<std::string>& args, Options& o
           options.output = *value;
         } else {
           options.extensions = SplitExtensions(*value);
+          if (options.extensions.empty()) return UsageError{std::string(texts::kEmptyExtensions)};
         }
       } else {
         return UsageError{texts::UnknownOption(arg)};
@@ -174,16 +180,6 @@ std::string ErrorLine(std::string_view text) {
   return std::string(texts::kProgramName) + ": " + std::string(text);
 }
 
-bool EndsWithFolded(std::string_view name, std::string_view extension) {
-  if (name.size() <= extension.size() + 1) return false;
-  if (name[name.size() - extension.size() - 1] != '.') return false;
-  const std::string_view end = name.substr(name.size() - extension.size());
-  return std::equal(end.begin(), end.end(), extension.begin(), extension.end(), [](char a, char b) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    return lower(a) == lower(b);
-  });
-}
-
 // The one run: its options, where files and messages go, and what it found.
 class Run {
  public:
@@ -204,30 +200,45 @@ class Run {
       return kExitUsage;
     }
     if (from_input) return CompactInput();
-    std::vector<std::string> files;
+    // Links found under -r are followed only to pages inside these folders.
     for (const std::string& path : options_.paths) {
-      if (options_.recursive && file_system_.IsFolder(path)) {
-        Walk(path, files);
-      } else {
-        files.push_back(path);
+      std::string resolved;
+      if (options_.recursive && file_system_.IsFolder(path) &&
+          file_system_.ResolvePath(path, &resolved).ok()) {
+        roots_.push_back(resolved);
       }
     }
-    // A file named twice is compacted once: two runs on it at the same time
-    // would find each other busy.
-    std::vector<std::string> unique;
-    std::set<std::string> seen;
-    for (std::string& file : files) {
-      if (seen.insert(file).second) unique.push_back(std::move(file));
+    std::vector<Target> targets;
+    for (const std::string& path : options_.paths) {
+      if (options_.recursive && file_system_.IsFolder(path)) {
+        Walk(path, targets);
+      } else if (IsBackupName(path) && !options_.force) {
+        Report(ErrorLine(texts::SkippedBackup(path)));
+      } else {
+        targets.push_back({path, {}});
+      }
     }
-    files = std::move(unique);
+    // A file reached twice (named twice, by a link and its target, by two
+    // hard links) is compacted once: two runs on it at the same time would
+    // find each other busy, and the second would back up the first's result.
+    std::vector<Target> unique;
+    std::set<std::pair<std::uint64_t, std::uint64_t>> seen;
+    for (Target& target : targets) {
+      FileIdentity identity;
+      if (target.failure.ok() && file_system_.Identify(target.path, &identity).ok() &&
+          !seen.insert({identity.volume, identity.file}).second) {
+        continue;
+      }
+      unique.push_back(std::move(target));
+    }
     if (options_.output) {
-      if (files.size() != 1) {
+      if (unique.size() != 1) {
         ReportUsage(std::string(texts::kOutputNeedsOneInput));
         return kExitUsage;
       }
-      return CompactToOutput(files.front());
+      return CompactToOutput(unique.front());
     }
-    return CompactFiles(files);
+    return CompactFiles(unique);
   }
 
   void ReportUsage(const std::string& text) {
@@ -242,33 +253,83 @@ class Run {
     std::string page;  // with -c: the compacted page, until it is written
   };
 
+  // A file the run takes, or a failure found on the way to it, which is
+  // reported in its place.
+  struct Target {
+    std::string path;
+    Status failure;
+  };
+
+  CompactOptions FileOptions() const {
+    return {.write = !options_.dry_run,
+            .backup = !options_.no_backup,
+            .force = options_.force,
+            .page_extensions = &options_.extensions};
+  }
+
+  bool IsBackupName(const std::string& path) const {
+    const std::size_t last = path.find_last_of(file_system_.PathSeparators());
+    const std::string_view name =
+        std::string_view(path).substr(last == std::string::npos ? 0 : last + 1);
+    return name.starts_with(kBackupPrefix);
+  }
+
+  // Whether `resolved`, a path with its links followed, lies in a folder named.
+  bool InsideRoots(const std::string& resolved) const {
+    const std::string_view separators = file_system_.PathSeparators();
+    return std::any_of(roots_.begin(), roots_.end(), [&](const std::string& root) {
+      const bool ends_with_separator =
+          !root.empty() && separators.find(root.back()) != std::string_view::npos;
+      return resolved.size() > root.size() && resolved.starts_with(root) &&
+             (ends_with_separator || separators.find(resolved[root.size()]) != std::string::npos);
+    });
+  }
+
   // The pages in `folder` and below it, in name order. Links to folders are
-  // not followed, so no walk goes round in a loop.
-  void Walk(const std::string& folder, std::vector<std::string>& files) {
+  // not followed, so no walk goes round in a loop; a link to a file is
+  // followed only to a page inside the folders named.
+  void Walk(const std::string& folder, std::vector<Target>& targets) {
     std::vector<FileSystem::FolderEntry> entries;
     if (Status listed = file_system_.ListFolder(folder, &entries); !listed.ok()) {
-      files.push_back(folder);  // reported when it is compacted
+      targets.push_back({folder, {Failure::kCannotListFolder, folder, listed.reason()}});
       return;
     }
     std::sort(entries.begin(), entries.end(),
               [](const auto& a, const auto& b) { return a.name < b.name; });
-    const char separator = file_system_.PathSeparators().front();
+    const std::string_view separators = file_system_.PathSeparators();
+    const char separator = separators.front();
     const bool ends_with_separator =
         !folder.empty() && file_system_.PathSeparators().find(folder.back()) != std::string::npos;
     const std::string prefix = ends_with_separator ? folder : folder + separator;
+    using Kind = FileSystem::FolderEntry::Kind;
     for (const auto& entry : entries) {
-      if (entry.kind == FileSystem::FolderEntry::Kind::kFolder) {
-        Walk(prefix + entry.name, files);
-      } else if (entry.kind == FileSystem::FolderEntry::Kind::kFile && IsPage(entry.name)) {
-        files.push_back(prefix + entry.name);
+      const std::string path = prefix + entry.name;
+      if (entry.kind == Kind::kFolder) {
+        Walk(path, targets);
+        continue;
+      }
+      if (!IsPage(entry.name)) continue;
+      if (entry.kind == Kind::kDanglingLink) {
+        Report(ErrorLine(texts::SkippedDanglingLink(path)));
+      } else if (entry.kind == Kind::kSpecial) {
+        Report(ErrorLine(texts::SkippedSpecialFile(path)));
+      } else if (entry.kind == Kind::kFile && !entry.link) {
+        targets.push_back({path, {}});
+      } else if (entry.kind == Kind::kFile) {
+        std::string resolved;
+        if (!file_system_.ResolvePath(path, &resolved).ok() || !InsideRoots(resolved)) {
+          Report(ErrorLine(texts::SkippedLinkOutside(path)));
+        } else if (!IsPage(resolved.substr(resolved.find_last_of(separators) + 1))) {
+          Report(ErrorLine(texts::SkippedLinkToOther(path)));
+        } else {
+          targets.push_back({path, {}});
+        }
       }
     }
   }
 
   bool IsPage(std::string_view name) const {
-    if (name.rfind(kBackupPrefix, 0) == 0) return false;
-    return std::any_of(options_.extensions.begin(), options_.extensions.end(),
-                       [&](const std::string& ext) { return EndsWithFolded(name, ext); });
+    return !name.starts_with(kBackupPrefix) && HasExtension(name, options_.extensions);
   }
 
   // Standard input to standard output, or to the -o file.
@@ -278,35 +339,68 @@ class Run {
       return kExitUsage;
     }
     std::string page;
-    if (!output_.read_input(&page)) {
-      Report(ErrorLine(std::string(texts::kCannotReadInput)));
+    if (Status read = output_.read_input(&page); !read.ok()) {
+      Report(ErrorLine(texts::CannotReadInput(read.reason())));
+      return kExitFileFailed;
+    }
+    // A filter compacts what it is given as a page, unless that would damage it.
+    if (Status page_check =
+            CheckPageContent(std::string(texts::kStandardInput), page, options_.force);
+        !page_check.ok()) {
+      Report(ErrorLine(texts::FailureMessage(page_check)));
       return kExitFileFailed;
     }
     const std::string compacted = CompactText(page);
     return Deliver(std::string(texts::kStandardInput), page.size(), compacted);
   }
 
-  int CompactToOutput(const std::string& path) {
+  // Whether the -o file may be written: not the input, not its backup, not
+  // a folder or device.
+  bool OutputIsWritable(const std::string& input) {
+    FileIdentity output;
+    if (!file_system_.Identify(*options_.output, &output).ok()) return true;
+    if (!output.regular) {
+      Report(ErrorLine(texts::OutputNotAFile(*options_.output)));
+      return false;
+    }
+    for (const std::string& path : {input, MakeBackupPath(input, file_system_.PathSeparators())}) {
+      FileIdentity identity;
+      if (file_system_.Identify(path, &identity).ok() && identity == output) {
+        Report(ErrorLine(texts::OutputIsInput(*options_.output)));
+        return false;
+      }
+    }
+    return true;
+  }
+
+  int CompactToOutput(const Target& target) {
+    if (!target.failure.ok()) {
+      Report(ErrorLine(texts::FailureMessage(target.failure)));
+      return kExitFileFailed;
+    }
+    const bool to_stdout = *options_.output == "-";
+    if (!to_stdout && !OutputIsWritable(target.path)) return kExitFileFailed;
     std::string compacted;
     CompactReport report;
-    const Status status = CompactFileCopy(path, file_system_, display_, &compacted, &report);
+    const Status status =
+        CompactFileCopy(target.path, file_system_, display_, &compacted, &report, FileOptions());
     if (!status.ok()) {
       Report(ErrorLine(texts::FailureMessage(status)));
       return kExitFileFailed;
     }
-    return Deliver(path, report.size_before, compacted);
+    return Deliver(target.path, report.size_before, compacted);
   }
 
   // Writes a compacted page where the options say, and reports it.
   int Deliver(const std::string& name, std::uint64_t before, const std::string& compacted) {
     if (!options_.dry_run) {
-      if (options_.output) {
+      if (options_.output && *options_.output != "-") {
         if (Status written = file_system_.WriteFile(*options_.output, compacted); !written.ok()) {
           Report(ErrorLine(texts::FailureMessage(written)));
           return kExitFileFailed;
         }
-      } else if (!output_.write(compacted)) {
-        Report(ErrorLine(std::string(texts::kCannotWriteOutput)));
+      } else if (Status written = output_.write(compacted); !written.ok()) {
+        Report(ErrorLine(texts::CannotWriteOutput(written.reason())));
         return kExitFileFailed;
       }
     }
@@ -318,10 +412,12 @@ class Run {
 
   // Each file in place (or, with -c, to standard output), in parallel where
   // there are several; messages come out whole and in the order of the files.
-  int CompactFiles(const std::vector<std::string>& files) {
+  int CompactFiles(const std::vector<Target>& targets) {
+    std::vector<std::string> files;
+    for (const Target& target : targets) files.push_back(target.path);
     if (files.size() == 1) {
       results_.resize(1);
-      results_[0] = CompactOne(files[0], display_);
+      results_[0] = CompactOne(targets[0], display_);
       return Finish(files);
     }
     results_.resize(files.size());
@@ -329,31 +425,41 @@ class Run {
     const unsigned jobs = std::min<std::size_t>(
         options_.jobs ? options_.jobs : std::max(1u, output_.cores), files.size());
     std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+      NoProgress none;
+      for (std::size_t i = next++; i < files.size(); i = next++) {
+        Result result = CompactOne(targets[i], none);
+        std::lock_guard lock(mutex_);
+        results_[i] = std::move(result);
+        done_[i] = true;
+        changed_.notify_one();
+      }
+    };
+    // As many workers as the system gives, up to `jobs`; with none, this
+    // thread does the work.
     std::vector<std::thread> workers;
-    for (unsigned w = 0; w < jobs; ++w) {
-      workers.emplace_back([&] {
-        NoProgress none;
-        for (std::size_t i = next++; i < files.size(); i = next++) {
-          Result result = CompactOne(files[i], none);
-          std::lock_guard lock(mutex_);
-          results_[i] = std::move(result);
-          done_[i] = true;
-          changed_.notify_one();
-        }
-      });
+    try {
+      while (workers.size() < jobs) workers.emplace_back(work);
+    } catch (const std::system_error&) {
+      if (workers.empty()) work();
     }
     ShowOverallProgress(files);
     for (auto& worker : workers) worker.join();
     return Finish(files);
   }
 
-  Result CompactOne(const std::string& path, ProgressDisplay& display) {
+  Result CompactOne(const Target& target, ProgressDisplay& display) {
     Result result;
-    if (options_.to_stdout) {
-      result.status = CompactFileCopy(path, file_system_, display, &result.page, &result.report);
+    if (!target.failure.ok()) {
+      result.status = target.failure;
+    } else if (options_.to_stdout || options_.dry_run) {
+      // Only read: a dry run works on read-only files too.
+      result.status = CompactFileCopy(target.path, file_system_, display, &result.page,
+                                      &result.report, FileOptions());
+      if (options_.dry_run) std::string().swap(result.page);
     } else {
-      result.status = CompactFile(path, file_system_, display, &result.report,
-                                  {.write = !options_.dry_run, .backup = !options_.no_backup});
+      result.status =
+          CompactFile(target.path, file_system_, display, &result.report, FileOptions());
     }
     return result;
   }
@@ -396,12 +502,12 @@ class Run {
       return;
     }
     if (options_.to_stdout && !options_.dry_run) {
-      if (!output_.write(result.page)) {
+      if (Status written = output_.write(result.page); !written.ok()) {
         result.status = {Failure::kCannotWrite, path};
-        Report(ErrorLine(std::string(texts::kCannotWriteOutput)));
+        Report(ErrorLine(texts::CannotWriteOutput(written.reason())));
       }
-      std::string().swap(result.page);
     }
+    std::string().swap(result.page);
     if (options_.verbose || options_.dry_run) {
       Report(texts::SizesLine(path, result.report.size_before, result.report.size_after));
     }
@@ -440,6 +546,7 @@ class Run {
   std::vector<Result> results_;
   std::vector<bool> done_;
   bool printed_ = false;
+  std::vector<std::string> roots_;  // the folders named for -r, links followed
 };
 
 }  // namespace

@@ -16,10 +16,11 @@ namespace skarvel {
 struct CommandLineOutput {
   std::function<void(std::string_view)> print;  // help and version text
   std::function<void(std::string_view)> error;  // one line, without its end
-  // Compacted pages, byte for byte; false when they could not be written.
-  std::function<bool(std::string_view)> write;
-  // All of standard input; false when it could not be read.
-  std::function<bool(std::string*)> read_input;
+  // Compacted pages to standard output, byte for byte; a failure gives the
+  // system's reason.
+  std::function<Status(std::string_view)> write;
+  // All of standard input.
+  std::function<Status(std::string*)> read_input;
   bool input_is_terminal = true;
   unsigned cores = 1;
 };

@@ -1,43 +1,79 @@
 // The command-line program for POSIX systems.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "cli/command_line.h"
 #include "cli/console_progress.h"
+#include "cli/exit_codes.h"
+#include "cli/texts.h"
 #include "platform/posix_file_system.h"
 #include "platform/posix_interrupts.h"
 
 namespace {
 
-bool ReadStandardInput(std::string* page) {
+// Standard input, output and error, where closed (as cron and daemons may
+// start a program), are opened on /dev/null: otherwise the first files this
+// program opens would take their numbers, and its messages would be written
+// into pages.
+void OpenClosedStandardStreams() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free number is this one. Without /dev/null, nothing is safe to open.
+    if (::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY) != fd) {
+      ::_exit(skarvel::kExitFileFailed);
+    }
+  }
+}
+
+skarvel::Status ReadStandardInput(std::string* page) {
   char buffer[1 << 16];
   for (;;) {
     const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
-    if (got == 0) return true;
+    if (got == 0) return {};
     if (got < 0) {
       if (errno == EINTR) continue;
-      return false;
+      return {skarvel::Failure::kCannotRead, "-", std::strerror(errno)};
     }
     page->append(buffer, static_cast<std::size_t>(got));
   }
 }
 
+skarvel::Status WriteStandardOutput(std::string_view data) {
+  if (std::fwrite(data.data(), 1, data.size(), stdout) != data.size() || std::fflush(stdout) != 0) {
+    return {skarvel::Failure::kCannotWrite, "-", std::strerror(errno)};
+  }
+  return {};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  skarvel::TempFiles temp_files;
-  const skarvel::InterruptCleanup cleanup(temp_files);
+  OpenClosedStandardStreams();
   std::setlocale(LC_ALL, "");  // system error texts in the user's language
+  // Shared with the thread that removes them on a signal, which may come
+  // while main's own objects are going.
+  const auto temp_files = std::make_shared<skarvel::TempFiles>();
+  try {
+    skarvel::InterruptCleanup::Start(temp_files);
+  } catch (const std::system_error& error) {
+    std::fprintf(stderr, "%s: %s\n", skarvel::texts::kProgramName.data(),
+                 skarvel::texts::NoThreads(error.code().message()).c_str());
+    return skarvel::kExitFileFailed;
+  }
   const std::vector<std::string> args(argv + 1, argv + argc);
 
-  skarvel::PosixFileSystem file_system(temp_files);
+  skarvel::PosixFileSystem file_system(*temp_files);
   skarvel::ConsoleProgress bar(stderr);
   skarvel::NoProgress quiet;
   skarvel::ProgressDisplay& display =
@@ -50,11 +86,7 @@ int main(int argc, char** argv) {
             bar.Clear();
             std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
           },
-      .write =
-          [](std::string_view data) {
-            return std::fwrite(data.data(), 1, data.size(), stdout) == data.size() &&
-                   std::fflush(stdout) == 0;
-          },
+      .write = WriteStandardOutput,
       .read_input = ReadStandardInput,
       .input_is_terminal = ::isatty(STDIN_FILENO) != 0,
       .cores = std::max(1u, std::thread::hardware_concurrency()),

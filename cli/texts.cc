@@ -5,12 +5,76 @@ namespace {
 
 std::string Quoted(std::string_view path) {
   std::string text = "\"";
-  text += path;
+  text += Printable(path);
   text += '"';
   return text;
 }
 
 }  // namespace
+
+std::string Printable(std::string_view name) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string text;
+  text.reserve(name.size());
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\n') {
+      text += "\\n";
+    } else if (c == '\r') {
+      text += "\\r";
+    } else if (c == '\t') {
+      text += "\\t";
+    } else if (byte < 0x20 || byte == 0x7F) {
+      text += "\\x";
+      text += kHex[byte >> 4];
+      text += kHex[byte & 15];
+    } else {
+      text += c;
+    }
+  }
+  return text;
+}
+
+std::string SkippedBackup(std::string_view path) {
+  return Quoted(path) + " — резервная копия, пропущена (сжать её всё равно: --force)";
+}
+
+std::string SkippedLinkOutside(std::string_view path) {
+  return Quoted(path) + " — ссылка за пределы обходимых папок, пропущена";
+}
+
+std::string SkippedLinkToOther(std::string_view path) {
+  return Quoted(path) + " — ссылка не на страницу, пропущена";
+}
+
+std::string SkippedDanglingLink(std::string_view path) {
+  return Quoted(path) + " — ссылка на файл, которого нет, пропущена";
+}
+
+std::string SkippedSpecialFile(std::string_view path) {
+  return Quoted(path) + " — не обычный файл, пропущен";
+}
+
+std::string OutputIsInput(std::string_view output) {
+  return "-o " + Quoted(output) +
+         ": это сам сжимаемый файл или его резервная копия; ничего не записано";
+}
+
+std::string OutputNotAFile(std::string_view output) {
+  return "-o " + Quoted(output) + ": это не обычный файл; ничего не записано";
+}
+
+std::string CannotReadInput(std::string_view reason) {
+  return "Не удалось прочитать стандартный ввод: " + std::string(reason);
+}
+
+std::string CannotWriteOutput(std::string_view reason) {
+  return "Не удалось записать в стандартный вывод: " + std::string(reason);
+}
+
+std::string NoThreads(std::string_view reason) {
+  return "Не удалось запустить поток: " + std::string(reason) + ". Ни один файл не изменён";
+}
 
 std::string UnknownOption(std::string_view option) {
   return "неизвестный параметр " + Quoted(option);
@@ -71,8 +135,8 @@ std::string Megabytes(std::uint64_t bytes) {
 }  // namespace
 
 std::string SizesLine(std::string_view name, std::uint64_t before, std::uint64_t after) {
-  if (before == after) return std::string(name) + ": " + GroupedNumber(before) + " байт, уже сжат";
-  return std::string(name) + ": " + SizesBeforeAndAfter(before, after);
+  if (before == after) return Printable(name) + ": " + GroupedNumber(before) + " байт, уже сжат";
+  return Printable(name) + ": " + SizesBeforeAndAfter(before, after);
 }
 
 std::string TotalLine(std::uint64_t files, std::uint64_t before, std::uint64_t after) {
@@ -116,15 +180,31 @@ std::string FailureMessage(const Status& status) {
              "программа. Файл не изменён";
     case Failure::kCannotRead:
       return "Не удалось прочитать файл " + path + ": " + reason;
+    case Failure::kCannotListFolder:
+      return "Не удалось прочитать папку " + path + ": " + reason;
     case Failure::kOutOfMemory:
       return "Файл " + path + " не помещается в памяти";
     case Failure::kCannotWrite:
       return "Не удалось записать файл " + path + ": " + reason + ". Файл не изменён";
+    case Failure::kCannotCreate:
+      return "Не удалось создать файл " + path + ": " + reason;
     case Failure::kChangedDuringRun:
       return "Файл " + path +
              " изменился, пока его сжимали, и оставлен таким, каким его сделала другая программа";
     case Failure::kCannotBackUp:
       return "Не удалось создать резервную копию " + path + ": " + reason + ". Файл не изменён";
+    case Failure::kNotAPage:
+      return "Файл " + path +
+             " не похож на HTML-страницу: ни расширение, ни начало файла не говорят, что это "
+             "страница. Файл не изменён";
+    case Failure::kBinaryContent:
+      return "Файл " + path +
+             " содержит двоичные данные, как рисунок или архив, а не HTML-страница. Файл не "
+             "изменён";
+    case Failure::kWideEncoding:
+      return "Файл " + path + " в кодировке " + reason +
+             ", которую программа не сжимает: её символы занимают несколько байтов. Файл не "
+             "изменён";
     case Failure::kCannotReplace:
       return "Не удалось заменить файл " + path + " сжатым: " + reason + ". Файл не изменён";
   }

@@ -19,7 +19,9 @@ inline constexpr std::string_view kUsage =
     "Сжимает HTML-страницы на месте, не меняя того, что видит читатель. Нетронутая\n"
     "копия каждого файла остаётся рядом с ним под именем \"BackUp - <имя файла>\".\n"
     "Без файлов, когда ввод не терминал, и с файлом \"-\" читает стандартный ввод\n"
-    "и пишет сжатую страницу в стандартный вывод.\n"
+    "и пишет сжатую страницу в стандартный вывод. Сжимаются только страницы: файлы\n"
+    "с расширением страницы или с HTML в начале; с двоичными данными, в UTF-16 и\n"
+    "UTF-32 — нет.\n"
     "\n"
     "  -r, --recursive   обходить названные папки со всеми вложенными; страницы —\n"
     "                    файлы .htm, .html, .shtm, .shtml и .xhtml, кроме \"BackUp - *\";\n"
@@ -34,6 +36,9 @@ inline constexpr std::string_view kUsage =
     "  -v, --verbose     для каждого файла — размеры до и после, в конце — итог\n"
     "  -q, --quiet       ничего не сообщать, даже ошибки: о них скажет только код возврата\n"
     "      --no-backup   сжимать на месте без копии: исходный файл не сохраняется!\n"
+    "      --force       сжимать и файлы, не похожие на HTML-страницы (без расширения\n"
+    "                    страницы и без HTML в начале, с двоичными данными), и\n"
+    "                    резервные копии \"BackUp - *\"; в UTF-16 и UTF-32 — никогда\n"
     "  -h, --help        показать эту справку и выйти\n"
     "  -V, --version     показать версию и выйти\n"
     "  --                всё, что дальше, — имена файлов (и те, что начинаются с \"-\")\n"
@@ -62,14 +67,30 @@ inline constexpr std::string_view kSeeHelp = "Подробнее: skarvel --help
 inline constexpr std::string_view kStandardInput = "(стандартный ввод)";
 inline constexpr std::string_view kInputAlone =
     "\"-\" (стандартный ввод) сжимается только один, без других файлов";
-inline constexpr std::string_view kCannotReadInput = "Не удалось прочитать стандартный ввод";
 inline constexpr std::string_view kOutputNeedsOneInput = "с -o сжимается только один файл";
 inline constexpr std::string_view kStdoutOrOutput = "-c и -o вместе не имеют смысла";
 
 std::string UnknownOption(std::string_view option);
 std::string MissingArgument(std::string_view option);
 std::string BadJobs(std::string_view value);
-inline constexpr std::string_view kCannotWriteOutput = "Не удалось записать в стандартный вывод";
+inline constexpr std::string_view kEmptyExtensions = "список расширений --ext пуст";
+std::string CannotReadInput(std::string_view reason);
+std::string CannotWriteOutput(std::string_view reason);
+std::string NoThreads(std::string_view reason);
+
+// A name as messages show it: control characters, a line break among them,
+// written as escapes, so that every message stays one line.
+std::string Printable(std::string_view name);
+
+// Files a run leaves alone, and says so.
+std::string SkippedBackup(std::string_view path);
+std::string SkippedLinkOutside(std::string_view path);
+std::string SkippedLinkToOther(std::string_view path);
+std::string SkippedDanglingLink(std::string_view path);
+std::string SkippedSpecialFile(std::string_view path);
+// An -o file that must not be written.
+std::string OutputIsInput(std::string_view output);
+std::string OutputNotAFile(std::string_view output);
 
 // Numbers grouped by thousands, the Russian way: 12 345 678.
 std::string GroupedNumber(std::uint64_t number);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "engine/page_check.h"
 #include "engine/scanner.h"
 
 namespace skarvel {
@@ -20,6 +21,20 @@ class ShownProgress {
   ProgressDisplay& display_;
 };
 
+Status PageStatus(const std::string& path, const PageCheck& check, bool force) {
+  switch (check.kind) {
+    case PageKind::kPage:
+      return {};
+    case PageKind::kWideEncoding:
+      return {Failure::kWideEncoding, path, std::string(check.encoding)};
+    case PageKind::kBinary:
+      return force ? Status() : Status(Failure::kBinaryContent, path);
+    case PageKind::kNotAPage:
+      return force ? Status() : Status(Failure::kNotAPage, path);
+  }
+  return {};
+}
+
 }  // namespace
 
 std::string MakeBackupPath(std::string_view path, std::string_view separators) {
@@ -31,6 +46,20 @@ std::string MakeBackupPath(std::string_view path, std::string_view separators) {
   return backup;
 }
 
+Status CheckIsPage(const std::string& path, std::string_view separators, std::string_view content,
+                   const CompactOptions& options) {
+  const std::size_t last = path.find_last_of(separators);
+  const std::string_view name =
+      last == std::string::npos ? std::string_view(path) : std::string_view(path).substr(last + 1);
+  const bool named_as_page = options.page_extensions ? HasExtension(name, *options.page_extensions)
+                                                     : HasExtension(name, kPageExtensions);
+  return PageStatus(path, CheckPage(named_as_page, content), options.force);
+}
+
+Status CheckPageContent(const std::string& name, std::string_view content, bool force) {
+  return PageStatus(name, CheckPage(true, content), force);
+}
+
 Status CompactFile(const std::string& path, FileSystem& file_system, ProgressDisplay& display,
                    CompactReport* report, const CompactOptions& options) {
   ShownProgress shown(display);
@@ -40,6 +69,12 @@ Status CompactFile(const std::string& path, FileSystem& file_system, ProgressDis
     WorkBuffer work;
     if (Status read = file->Read(work, kPadHead.size(), kPadTail.size()); !read.ok()) return read;
     char* const text = work.data.get();
+    const std::string_view content(text + kPadHead.size(),
+                                   work.size - kPadHead.size() - kPadTail.size());
+    if (Status page = CheckIsPage(path, file_system.PathSeparators(), content, options);
+        !page.ok()) {
+      return page;
+    }
     std::memcpy(text, kPadHead.data(), kPadHead.size());
     std::memcpy(text + work.size - kPadTail.size(), kPadTail.data(), kPadTail.size());
     const ScanResult scan = Compact(text, work.size, display);
@@ -76,7 +111,7 @@ Status CompactFile(const std::string& path, FileSystem& file_system, ProgressDis
 }
 
 Status CompactFileCopy(const std::string& path, FileSystem& file_system, ProgressDisplay& display,
-                       std::string* result, CompactReport* report) {
+                       std::string* result, CompactReport* report, const CompactOptions& options) {
   ShownProgress shown(display);
   try {
     WorkBuffer work;
@@ -85,6 +120,12 @@ Status CompactFileCopy(const std::string& path, FileSystem& file_system, Progres
       return read;
     }
     char* const text = work.data.get();
+    const std::string_view content(text + kPadHead.size(),
+                                   work.size - kPadHead.size() - kPadTail.size());
+    if (Status page = CheckIsPage(path, file_system.PathSeparators(), content, options);
+        !page.ok()) {
+      return page;
+    }
     std::memcpy(text, kPadHead.data(), kPadHead.size());
     std::memcpy(text + work.size - kPadTail.size(), kPadTail.data(), kPadTail.size());
     const ScanResult scan = Compact(text, work.size, display);

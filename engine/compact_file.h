@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/file_system.h"
 #include "engine/progress.h"
@@ -29,7 +30,20 @@ struct CompactReport {
 struct CompactOptions {
   bool write = true;   // false: only find out what the run would save
   bool backup = true;  // false: the original is not kept
+  // Compacts a file that is not named as a page and does not sniff as one,
+  // or that holds binary data; never one in UTF-16 or UTF-32.
+  bool force = false;
+  // The extensions that name a page; null: kPageExtensions.
+  const std::vector<std::string>* page_extensions = nullptr;
 };
+
+// Whether the file at `path` with `content` may be compacted: a failure
+// names what it is instead.
+Status CheckIsPage(const std::string& path, std::string_view separators, std::string_view content,
+                   const CompactOptions& options);
+// The same for `content` known to be meant as a page, as a filter's input:
+// refused only where compacting would damage it.
+Status CheckPageContent(const std::string& name, std::string_view content, bool force);
 
 // Compacts the file at `path` in place and keeps the untouched file as its
 // backup. A file that compacting would not change is not written, and a
@@ -41,6 +55,7 @@ Status CompactFile(const std::string& path, FileSystem& file_system, ProgressDis
 // Compacts the file at `path` into `result`, leaving the file untouched: for
 // output elsewhere.
 Status CompactFileCopy(const std::string& path, FileSystem& file_system, ProgressDisplay& display,
-                       std::string* result, CompactReport* report = nullptr);
+                       std::string* result, CompactReport* report = nullptr,
+                       const CompactOptions& options = {});
 
 }  // namespace skarvel

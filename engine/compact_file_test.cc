@@ -41,6 +41,15 @@ class FakeFileSystem final : public FileSystem {
   }
   bool IsFolder(const std::string& path) override { return folders.count(path) > 0; }
   Status ListFolder(const std::string&, std::vector<FolderEntry>*) override { return {}; }
+  Status Identify(const std::string& path, FileIdentity* identity) override {
+    if (!files.count(path)) return {Failure::kNotFound, path};
+    *identity = {0, std::hash<std::string>{}(path), true};
+    return {};
+  }
+  Status ResolvePath(const std::string& path, std::string* resolved) override {
+    *resolved = path;
+    return {};
+  }
 
   static constexpr const char* kTrouble = "disk trouble";
   std::map<std::string, std::string> files;

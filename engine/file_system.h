@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -48,6 +49,18 @@ class OpenedFile {
   virtual Status Replace(const std::string& backup_path) = 0;
 };
 
+// Which file a name leads to: two names with the same identity, through
+// links, hard links or other spellings of a path, are one file.
+struct FileIdentity {
+  std::uint64_t volume = 0;
+  std::uint64_t file = 0;
+  bool regular = false;  // a file, not a folder, device, pipe or socket
+
+  friend bool operator==(const FileIdentity& a, const FileIdentity& b) {
+    return a.volume == b.volume && a.file == b.file;
+  }
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -77,12 +90,26 @@ class FileSystem {
   // Whether `path` names a folder, or a link to one.
   virtual bool IsFolder(const std::string& path) = 0;
 
+  // The identity of the file `path` leads to, following links. Fails with
+  // kNotFound, kDanglingLink or kCannotRead.
+  virtual Status Identify(const std::string& path, FileIdentity* identity) = 0;
+
+  // `path` made absolute, with every link in it followed. Fails with
+  // kNotFound, kDanglingLink or kCannotRead.
+  virtual Status ResolvePath(const std::string& path, std::string* resolved) = 0;
+
   struct FolderEntry {
-    enum class Kind { kFile, kFolder, kOther };
+    enum class Kind {
+      kFile,          // a file, or a link to one (then `link` is set)
+      kFolder,        // a folder itself, never a link to one, so that
+                      // walking folders can never go round in a loop
+      kFolderLink,    // a link to a folder
+      kDanglingLink,  // a link to nothing
+      kSpecial,       // a device, pipe or socket
+    };
     std::string name;
-    // kFile for a file or a link to one; kFolder for a folder itself, never
-    // a link to one, so that walking folders can never go round in a loop.
     Kind kind;
+    bool link = false;
   };
 
   // The entries of the folder at `path`, in no particular order. Fails with

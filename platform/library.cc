@@ -15,8 +15,9 @@ Status CompactFileInPlace(const std::string& path, const FileOptions& options, F
   const std::unique_ptr<FileSystem> file_system = MakeNativeFileSystem(temp_files);
   NoProgress none;
   CompactReport compacted;
-  const Status status = CompactFile(path, *file_system, none, &compacted,
-                                    {.write = options.write, .backup = options.backup});
+  const Status status =
+      CompactFile(path, *file_system, none, &compacted,
+                  {.write = options.write, .backup = options.backup, .force = options.force});
   if (report && status.ok()) {
     *report = {compacted.size_before, compacted.size_after, compacted.already_compact,
                compacted.backup_path};

@@ -143,13 +143,25 @@ Status ReadAll(int fd, std::size_t size, const std::string& path, WorkBuffer& bu
   return {};
 }
 
+// The longest name a folder takes on the systems this runs on.
+constexpr std::size_t kLongestName = 255;
+
+// A name beside `near` for a file of this program's: the name of `near`,
+// shortened where it must be so that `suffix` fits, then `suffix`. A name
+// that fits as the page's or its backup's always has a temporary name.
+std::string NameBeside(const std::string& near, std::string_view suffix) {
+  std::string name = NameOf(near);
+  if (name.size() + suffix.size() > kLongestName) name.resize(kLongestName - suffix.size());
+  return FolderOf(near) + name + std::string(suffix);
+}
+
 // A new file beside `near`, whose name begins with the name of `near` and
 // says it is this program's. It is listed with the run's temporary files, and
-// removed again unless Keep is called.
+// removed again unless RenameTo puts it in place.
 class TempFile {
  public:
   TempFile(const std::string& near, TempFiles& temp_files)
-      : path_(FolderOf(near) + NameOf(near) + ".skarvel-XXXXXX"), temp_files_(temp_files) {
+      : path_(NameBeside(near, ".skarvel-XXXXXX")), temp_files_(temp_files) {
     fd_ = UniqueFd(temp_files_.Create(path_));
   }
   ~TempFile() {
@@ -205,11 +217,12 @@ class PosixOpenedFile final : public OpenedFile {
   Status WriteReplacement(std::string_view data) override {
     auto temp = std::make_unique<TempFile>(real_path_, temp_files_);
     if (!temp->valid()) return {Failure::kCannotWrite, path_, SystemError(errno)};
-    CopyMetadata(fd_.get(), info_, temp->fd());
     int error = 0;
     if (!WriteAll(temp->fd(), data.data(), data.size(), &error)) {
       return {Failure::kCannotWrite, path_, SystemError(error)};
     }
+    // After the data: writing clears the set-user-ID and set-group-ID bits.
+    CopyMetadata(fd_.get(), info_, temp->fd());
     if (!temp->Close()) return {Failure::kCannotWrite, path_, SystemError(errno)};
     replacement_ = std::move(temp);
     return {};
@@ -247,7 +260,7 @@ class PosixOpenedFile final : public OpenedFile {
     if (::link(real_path_.c_str(), backup_path.c_str()) == 0) return {};
     int link_error = errno;
     for (int attempt = 0; attempt < 100 && link_error == EEXIST; ++attempt) {
-      const std::string link = backup_path + ".skarvel-" + std::to_string(random_());
+      const std::string link = NameBeside(backup_path, ".skarvel-" + std::to_string(random_()));
       temp_files_.Add(link);
       if (::link(real_path_.c_str(), link.c_str()) == 0) {
         const bool renamed = ::rename(link.c_str(), backup_path.c_str()) == 0;
@@ -267,11 +280,11 @@ class PosixOpenedFile final : public OpenedFile {
     }
     TempFile copy(backup_path, temp_files_);
     if (!copy.valid()) return {Failure::kCannotBackUp, backup_path, SystemError(errno)};
-    CopyMetadata(fd_.get(), info_, copy.fd());
     int error = 0;
     if (!CopyContents(fd_.get(), copy.fd(), &error)) {
       return {Failure::kCannotBackUp, backup_path, SystemError(error)};
     }
+    CopyMetadata(fd_.get(), info_, copy.fd());
     if (!copy.Close() || !copy.RenameTo(backup_path)) {
       return {Failure::kCannotBackUp, backup_path, SystemError(errno)};
     }
@@ -359,23 +372,40 @@ Status PosixFileSystem::ReadFile(const std::string& path, WorkBuffer& buffer, st
 }
 
 Status PosixFileSystem::WriteFile(const std::string& path, std::string_view data) {
-  TempFile temp(path, temp_files_);
-  if (!temp.valid()) return {Failure::kCannotWrite, path, SystemError(errno)};
+  // Through a link, to the file it leads to; the link stays.
+  std::string target = path;
   struct stat old {};
-  // A file written over keeps its permission bits; a new one gets the usual ones.
-  if (::stat(path.c_str(), &old) == 0) {
+  const bool exists = ::lstat(path.c_str(), &old) == 0;
+  if (exists && S_ISLNK(old.st_mode)) {
+    char resolved[PATH_MAX];
+    if (!::realpath(path.c_str(), resolved)) {
+      if (errno == ENOENT) return {Failure::kDanglingLink, path};
+      return {Failure::kCannotWrite, path, SystemError(errno)};
+    }
+    target = resolved;
+    if (::stat(target.c_str(), &old) != 0) return {Failure::kCannotWrite, path, SystemError(errno)};
+  }
+  if (exists && S_ISDIR(old.st_mode)) return {Failure::kIsFolder, path};
+  if (exists && !S_ISREG(old.st_mode)) return {Failure::kNotRegularFile, path};
+  TempFile temp(target, temp_files_);
+  if (!temp.valid()) {
+    return {exists ? Failure::kCannotWrite : Failure::kCannotCreate, path, SystemError(errno)};
+  }
+  int error = 0;
+  if (!WriteAll(temp.fd(), data.data(), data.size(), &error)) {
+    return {exists ? Failure::kCannotWrite : Failure::kCannotCreate, path, SystemError(error)};
+  }
+  // A file written over keeps its permission bits; a new one gets the usual
+  // ones. Set after the data, which would clear set-user-ID bits.
+  if (exists) {
     ::fchmod(temp.fd(), old.st_mode & 07777);
   } else {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     ::fchmod(temp.fd(), 0666 & ~mask);
   }
-  int error = 0;
-  if (!WriteAll(temp.fd(), data.data(), data.size(), &error)) {
-    return {Failure::kCannotWrite, path, SystemError(error)};
-  }
-  if (!temp.Close() || !temp.RenameTo(path)) {
-    return {Failure::kCannotWrite, path, SystemError(errno)};
+  if (!temp.Close() || !temp.RenameTo(target)) {
+    return {exists ? Failure::kCannotWrite : Failure::kCannotCreate, path, SystemError(errno)};
   }
   return {};
 }
@@ -383,6 +413,37 @@ Status PosixFileSystem::WriteFile(const std::string& path, std::string_view data
 bool PosixFileSystem::IsFolder(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+Status PosixFileSystem::Identify(const std::string& path, FileIdentity* identity) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    const int error = errno;
+    struct stat link_info {};
+    if (::lstat(path.c_str(), &link_info) == 0 && S_ISLNK(link_info.st_mode)) {
+      return {Failure::kDanglingLink, path};
+    }
+    if (error == ENOENT || error == ENOTDIR) return {Failure::kNotFound, path};
+    return {Failure::kCannotRead, path, SystemError(error)};
+  }
+  *identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+               S_ISREG(info.st_mode)};
+  return {};
+}
+
+Status PosixFileSystem::ResolvePath(const std::string& path, std::string* resolved) {
+  char buffer[PATH_MAX];
+  if (!::realpath(path.c_str(), buffer)) {
+    const int error = errno;
+    struct stat link_info {};
+    if (::lstat(path.c_str(), &link_info) == 0 && S_ISLNK(link_info.st_mode)) {
+      return {Failure::kDanglingLink, path};
+    }
+    if (error == ENOENT || error == ENOTDIR) return {Failure::kNotFound, path};
+    return {Failure::kCannotRead, path, SystemError(error)};
+  }
+  *resolved = buffer;
+  return {};
 }
 
 Status PosixFileSystem::ListFolder(const std::string& path, std::vector<FolderEntry>* entries) {
@@ -395,15 +456,20 @@ Status PosixFileSystem::ListFolder(const std::string& path, std::vector<FolderEn
     struct stat link_info {};
     struct stat info {};
     const std::string full = prefix + name;
-    FolderEntry::Kind kind = FolderEntry::Kind::kOther;
+    FolderEntry listed{name, FolderEntry::Kind::kSpecial};
     if (::lstat(full.c_str(), &link_info) == 0) {
+      listed.link = S_ISLNK(link_info.st_mode);
       if (S_ISDIR(link_info.st_mode)) {
-        kind = FolderEntry::Kind::kFolder;
-      } else if (::stat(full.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
-        kind = FolderEntry::Kind::kFile;
+        listed.kind = FolderEntry::Kind::kFolder;
+      } else if (::stat(full.c_str(), &info) != 0) {
+        listed.kind = listed.link ? FolderEntry::Kind::kDanglingLink : FolderEntry::Kind::kSpecial;
+      } else if (S_ISREG(info.st_mode)) {
+        listed.kind = FolderEntry::Kind::kFile;
+      } else if (S_ISDIR(info.st_mode)) {
+        listed.kind = FolderEntry::Kind::kFolderLink;
       }
     }
-    entries->push_back({name, kind});
+    entries->push_back(std::move(listed));
   }
   ::closedir(folder);
   return {};

@@ -18,6 +18,8 @@ class PosixFileSystem final : public FileSystem {
                   std::size_t tail) override;
   Status WriteFile(const std::string& path, std::string_view data) override;
   bool IsFolder(const std::string& path) override;
+  Status Identify(const std::string& path, FileIdentity* identity) override;
+  Status ResolvePath(const std::string& path, std::string* resolved) override;
   Status ListFolder(const std::string& path, std::vector<FolderEntry>* entries) override;
 
  private:

@@ -3,12 +3,17 @@
 #include <fcntl.h>
 #include <stdlib.h>
 
+#include <cerrno>
 #include <cstdio>
 
 namespace skarvel {
 
 int TempFiles::Create(std::string& path_template) {
   std::lock_guard lock(mutex_);
+  if (interrupted_) {
+    errno = EINTR;
+    return -1;
+  }
   const int fd = ::mkostemp(path_template.data(), O_CLOEXEC);
   if (fd >= 0) paths_.insert(path_template);
   return fd;

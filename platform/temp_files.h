@@ -11,7 +11,8 @@ namespace skarvel {
 class TempFiles {
  public:
   // Makes a new file from `path_template`, whose last six characters are
-  // "XXXXXX", and lists it; returns its descriptor, or -1 with errno set.
+  // "XXXXXX", and lists it; returns its descriptor, or -1 with errno set
+  // (EINTR once the run is interrupted).
   // New names are made one at a time: threads that make them at once in one
   // folder only wait for each other in the kernel, and slower than here.
   int Create(std::string& path_template);

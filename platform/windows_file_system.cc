@@ -27,6 +27,14 @@ std::string SystemError(DWORD error) {
   return Utf8FromWide(message);
 }
 
+}  // namespace
+
+std::string SystemErrorText(unsigned long error) {
+  return SystemError(error);
+}
+
+namespace {
+
 std::string LastError() {
   return SystemError(::GetLastError());
 }
@@ -374,7 +382,19 @@ Status WindowsFileSystem::ReadFile(const std::string& path, WorkBuffer& buffer, 
 }
 
 Status WindowsFileSystem::WriteFile(const std::string& path, std::string_view data) {
-  const std::wstring name = ExtendedPath(path);
+  // Through a link, to the file it leads to; the link stays.
+  std::wstring name = ExtendedPath(path);
+  const DWORD attributes = ::GetFileAttributesW(name.c_str());
+  const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+  if (exists) {
+    FileIdentity identity;
+    if (Status found = Identify(path, &identity); !found.ok()) return found;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return {Failure::kIsFolder, path};
+    if (!identity.regular) return {Failure::kNotRegularFile, path};
+    std::string resolved;
+    if (Status found = ResolvePath(path, &resolved); !found.ok()) return found;
+    name = ExtendedPath(resolved);
+  }
   std::mt19937_64 random(std::random_device{}() ^ ::GetTickCount64());
   Handle file(INVALID_HANDLE_VALUE);
   std::wstring temp;
@@ -399,6 +419,64 @@ bool WindowsFileSystem::IsFolder(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+namespace {
+
+// The file or folder at `name` opened for its information only; links followed.
+Handle OpenForInformation(const std::wstring& name) {
+  return Handle(::CreateFileW(name.c_str(), 0,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+}
+
+Status OpenFailure(const std::wstring& name, const std::string& path) {
+  const DWORD error = ::GetLastError();
+  const DWORD attributes = ::GetFileAttributesW(name.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+      IsMissing(error)) {
+    return {Failure::kDanglingLink, path};
+  }
+  if (IsMissing(error)) return {Failure::kNotFound, path};
+  return {Failure::kCannotRead, path, SystemError(error)};
+}
+
+}  // namespace
+
+Status WindowsFileSystem::Identify(const std::string& path, FileIdentity* identity) {
+  const std::wstring name = ExtendedPath(path);
+  const Handle file = OpenForInformation(name);
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!file.valid()) return OpenFailure(name, path);
+  if (!::GetFileInformationByHandle(file.get(), &info)) {
+    return {Failure::kCannotRead, path, LastError()};
+  }
+  *identity = {info.dwVolumeSerialNumber,
+               (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
+               !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                   ::GetFileType(file.get()) == FILE_TYPE_DISK};
+  return {};
+}
+
+Status WindowsFileSystem::ResolvePath(const std::string& path, std::string* resolved) {
+  const std::wstring name = ExtendedPath(path);
+  const Handle file = OpenForInformation(name);
+  if (!file.valid()) return OpenFailure(name, path);
+  std::wstring final_path(32768, L'\0');
+  const DWORD length = ::GetFinalPathNameByHandleW(file.get(), final_path.data(),
+                                                   static_cast<DWORD>(final_path.size()),
+                                                   FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (length == 0 || length >= final_path.size()) {
+    return {Failure::kCannotRead, path, LastError()};
+  }
+  final_path.resize(length);
+  if (final_path.rfind(L"\\\\?\\UNC\\", 0) == 0) {
+    final_path = L"\\\\" + final_path.substr(8);
+  } else if (final_path.rfind(L"\\\\?\\", 0) == 0) {
+    final_path = final_path.substr(4);
+  }
+  *resolved = Utf8FromWide(final_path);
+  return {};
+}
+
 Status WindowsFileSystem::ListFolder(const std::string& path, std::vector<FolderEntry>* entries) {
   const std::wstring folder = ExtendedPath(path);
   WIN32_FIND_DATAW found{};
@@ -407,13 +485,13 @@ Status WindowsFileSystem::ListFolder(const std::string& path, std::vector<Folder
   do {
     const std::wstring name = found.cFileName;
     if (name == L"." || name == L"..") continue;
+    const bool link = found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT;
     FolderEntry::Kind kind = FolderEntry::Kind::kFile;
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
       // A link to a folder is not walked into.
-      kind = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ? FolderEntry::Kind::kOther
-                                                                     : FolderEntry::Kind::kFolder;
+      kind = link ? FolderEntry::Kind::kFolderLink : FolderEntry::Kind::kFolder;
     }
-    entries->push_back({Utf8FromWide(name), kind});
+    entries->push_back({Utf8FromWide(name), kind, link});
   } while (::FindNextFileW(search, &found));
   ::FindClose(search);
   return {};

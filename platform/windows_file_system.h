@@ -14,8 +14,13 @@ class WindowsFileSystem final : public FileSystem {
                   std::size_t tail) override;
   Status WriteFile(const std::string& path, std::string_view data) override;
   bool IsFolder(const std::string& path) override;
+  Status Identify(const std::string& path, FileIdentity* identity) override;
+  Status ResolvePath(const std::string& path, std::string* resolved) override;
   Status ListFolder(const std::string& path, std::vector<FolderEntry>* entries) override;
 };
+
+// The system's own text for a Windows error code, in the user's language.
+std::string SystemErrorText(unsigned long error);
 
 // Whether `path` names a file that exists and is no folder. Wildcards name no file.
 bool IsExistingFile(const std::string& path);

@@ -87,28 +87,36 @@ class CommandLineTexts {
 };
 
 // Compacted pages go to standard output as they are, byte for byte.
-bool WriteStandardOutput(std::string_view data) {
+Status WriteStandardOutput(std::string_view data) {
   const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
-  if (output == nullptr || output == INVALID_HANDLE_VALUE) return false;
+  if (output == nullptr || output == INVALID_HANDLE_VALUE) {
+    return {Failure::kCannotWrite, "-", SystemErrorText(ERROR_INVALID_HANDLE)};
+  }
   while (!data.empty()) {
     DWORD written = 0;
     const auto chunk = static_cast<DWORD>(std::min<std::size_t>(data.size(), 1 << 20));
-    if (!::WriteFile(output, data.data(), chunk, &written, nullptr)) return false;
+    if (!::WriteFile(output, data.data(), chunk, &written, nullptr)) {
+      return {Failure::kCannotWrite, "-", SystemErrorText(::GetLastError())};
+    }
     data.remove_prefix(written);
   }
-  return true;
+  return {};
 }
 
-bool ReadStandardInput(std::string* page) {
+Status ReadStandardInput(std::string* page) {
   const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
-  if (input == nullptr || input == INVALID_HANDLE_VALUE) return false;
+  if (input == nullptr || input == INVALID_HANDLE_VALUE) {
+    return {Failure::kCannotRead, "-", SystemErrorText(ERROR_INVALID_HANDLE)};
+  }
   char buffer[1 << 16];
   for (;;) {
     DWORD got = 0;
     if (!::ReadFile(input, buffer, sizeof buffer, &got, nullptr)) {
-      return ::GetLastError() == ERROR_BROKEN_PIPE;  // the writer is done
+      const DWORD error = ::GetLastError();
+      if (error == ERROR_BROKEN_PIPE) return {};  // the writer is done
+      return {Failure::kCannotRead, "-", SystemErrorText(error)};
     }
-    if (got == 0) return true;
+    if (got == 0) return {};
     page->append(buffer, got);
   }
 }

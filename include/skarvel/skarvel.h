@@ -17,6 +17,10 @@ std::string CompactPage(std::string_view page);
 struct FileOptions {
   bool write = true;   // false: only find out what compacting would save
   bool backup = true;  // keep the untouched file as "BackUp - <name>" beside it
+  // Compact a file that neither its name (.htm, .html, .shtm, .shtml,
+  // .xhtml) nor its start shows to be a page, or that holds binary data.
+  // Pages in UTF-16 or UTF-32 are refused even so: compacting would damage them.
+  bool force = false;
 };
 
 struct FileReport {

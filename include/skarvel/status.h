@@ -16,11 +16,17 @@ enum class Failure {
   kReadOnly,
   kBusy,  // another run, or another program, holds the file
   kCannotRead,
+  kCannotListFolder,
   kCannotWrite,
+  kCannotCreate,  // a new file, as for output elsewhere
   kChangedDuringRun,
   kCannotBackUp,
   kCannotReplace,
   kOutOfMemory,
+  kNotAPage,       // neither named as a page nor HTML by its content
+  kBinaryContent,  // binary data near its start, as in an image
+  kWideEncoding,   // UTF-16 or UTF-32, which compacting would damage; the
+                   // reason names the encoding
 };
 
 class Status {

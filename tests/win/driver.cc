@@ -276,8 +276,8 @@ int Progress(const wchar_t* file, const wchar_t* bitmap) {
       RECT rect;
       ::GetWindowRect(window, &rect);
       Check(rect.left == 315 && rect.top == 225,
-            "placed at the pointer (300, 200) plus (15, 25): " + std::to_string(rect.left) +
-                ", " + std::to_string(rect.top) + "; the pointer is now at " + PointerText());
+            "placed at the pointer (300, 200) plus (15, 25): " + std::to_string(rect.left) + ", " +
+                std::to_string(rect.top) + "; the pointer is now at " + PointerText());
     }
     if (!saved && rose && blocks >= 4) {
       SaveBitmap(window, bitmap);

@@ -1,0 +1,340 @@
+// Runs the built program where users and other programs make things hard:
+// closed descriptors, files that are not pages, links, one file under many
+// names, limits, interrupts.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+#include <thread>
+
+#include "cli/program_test_fixture.h"
+
+namespace {
+
+using namespace skarvel_test;
+
+// The bytes of a literal, zero bytes among them, without its terminating zero.
+template <std::size_t N>
+std::string Bytes(const char (&text)[N]) {
+  return std::string(text, N - 1);
+}
+
+std::size_t Count(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+TEST_F(CommandLineProgramTest, ClosedStandardStreamsNeverReachTheFiles) {
+  // Pages large enough that messages come while other pages are written.
+  std::string page, compacted;
+  for (int i = 0; i < 100000; ++i) page += kPage;
+  for (int i = 0; i < 100000; ++i) compacted += kCompacted;
+  const char* names[] = {"a.htm", "b.htm", "c.htm", "d.htm", "e.htm"};
+  for (const char* name : names) WriteAll(dir_ / name, page);
+  child_setup_ = [] {
+    ::close(STDIN_FILENO);
+    ::close(STDOUT_FILENO);
+    ::close(STDERR_FILENO);
+  };
+  // -v and a missing file: lines for stdout and stderr that must go nowhere.
+  std::vector<std::string> args = {"-j2", "-v", "missing.htm"};
+  args.insert(args.end(), std::begin(names), std::end(names));
+  const Result result = Run(args);
+  EXPECT_EQ(result.status, 1);
+  for (const char* name : names) {
+    EXPECT_TRUE(ReadAll(dir_ / name) == compacted) << name;
+    EXPECT_TRUE(ReadAll(dir_ / (std::string("BackUp - ") += name)) == page) << name;
+  }
+  EXPECT_EQ(Listing(dir_).size(), 10u);
+}
+
+TEST_F(CommandLineProgramTest, OutputElsewhereRefusesWhatItMustNotWrite) {
+  WriteAll(dir_ / "page.htm", kPage);
+  WriteAll(dir_ / "BackUp - page.htm", "the original");
+  fs::create_directory(dir_ / "folder");
+  ASSERT_EQ(::mkfifo((dir_ / "pipe.htm").c_str(), 0644), 0);
+  ::link((dir_ / "page.htm").c_str(), (dir_ / "hard.htm").c_str());
+  fs::create_symlink("page.htm", dir_ / "to-input.htm");
+  struct Case {
+    std::string output;
+    std::string message;
+  };
+  const Case refused[] = {
+      {"page.htm", "это сам сжимаемый файл или его резервная копия"},
+      {"./page.htm", "это сам сжимаемый файл или его резервная копия"},
+      {"hard.htm", "это сам сжимаемый файл или его резервная копия"},
+      {"to-input.htm", "это сам сжимаемый файл или его резервная копия"},
+      {"BackUp - page.htm", "это сам сжимаемый файл или его резервная копия"},
+      {"folder", "это не обычный файл"},
+      {"pipe.htm", "это не обычный файл"},
+      {"missing/out.htm", "Не удалось создать файл \"missing/out.htm\""},
+  };
+  for (const Case& c : refused) {
+    const Result result = Run({"-o", c.output, "page.htm"});
+    EXPECT_EQ(result.status, 1) << c.output;
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << c.output << ": " << result.err;
+    EXPECT_EQ(Count(result.err, "\n"), 1u) << result.err;
+    EXPECT_EQ(ReadAll(dir_ / "page.htm"), kPage) << c.output;
+    EXPECT_EQ(ReadAll(dir_ / "BackUp - page.htm"), "the original") << c.output;
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "missing"));
+  EXPECT_EQ(fs::file_type::fifo, fs::symlink_status(dir_ / "pipe.htm").type());
+
+  // Through a link, to the file it leads to; "-" is standard output.
+  fs::create_directory(dir_ / "dist");
+  WriteAll(dir_ / "dist" / "real.htm", "old");
+  fs::create_symlink("dist/real.htm", dir_ / "out.htm");
+  EXPECT_EQ(Run({"-o", "out.htm", "page.htm"}).status, 0);
+  EXPECT_TRUE(fs::is_symlink(dir_ / "out.htm"));
+  EXPECT_EQ(ReadAll(dir_ / "dist" / "real.htm"), kCompacted);
+  const Result to_stdout = Run({"-o", "-", "page.htm"});
+  EXPECT_EQ(to_stdout.status, 0);
+  EXPECT_EQ(to_stdout.out, kCompacted);
+  EXPECT_FALSE(fs::exists(dir_ / "-"));
+}
+
+TEST_F(CommandLineProgramTest, RecursionFollowsLinksOnlyToPagesInsideTheTree) {
+  const fs::path tree = dir_ / "tree";
+  const fs::path outside = dir_ / "outside";
+  fs::create_directories(tree / "sub");
+  fs::create_directories(outside);
+  WriteAll(outside / "secret.html", kPage);
+  WriteAll(tree / "sub" / "inner.html", kPage);
+  WriteAll(tree / "notes.txt", kPage);
+  fs::create_symlink(outside / "secret.html", tree / "evil.html");
+  fs::create_symlink("sub/inner.html", tree / "good.html");
+  fs::create_symlink("notes.txt", tree / "text.html");
+  fs::create_symlink("nothing.html", tree / "dangling.html");
+  ASSERT_EQ(::mkfifo((tree / "pipe.html").c_str(), 0644), 0);
+
+  const Result result = Run({"-r", "tree"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(ReadAll(outside / "secret.html"), kPage);
+  EXPECT_EQ(Listing(outside), std::set<std::string>{"secret.html"});
+  EXPECT_EQ(ReadAll(tree / "notes.txt"), kPage);
+  // The link inside and its target are one file: compacted once, and the
+  // backup beside the name that came first holds the original.
+  EXPECT_EQ(ReadAll(tree / "sub" / "inner.html"), kCompacted);
+  EXPECT_EQ(ReadAll(tree / "BackUp - good.html"), kPage);
+  EXPECT_FALSE(fs::exists(tree / "sub" / "BackUp - inner.html"));
+  const std::string notices[] = {
+      "skarvel: \"tree/dangling.html\" — ссылка на файл, которого нет, пропущена\n",
+      "skarvel: \"tree/evil.html\" — ссылка за пределы обходимых папок, пропущена\n",
+      "skarvel: \"tree/pipe.html\" — не обычный файл, пропущен\n",
+      "skarvel: \"tree/text.html\" — ссылка не на страницу, пропущена\n",
+  };
+  std::string expected;
+  for (const std::string& notice : notices) expected += notice;
+  EXPECT_EQ(result.err, expected);
+
+  // A file named on the command line is followed wherever its link leads.
+  EXPECT_EQ(Run({"tree/evil.html"}).status, 0);
+  EXPECT_EQ(ReadAll(outside / "secret.html"), kCompacted);
+}
+
+TEST_F(CommandLineProgramTest, OnlyPagesAreCompacted) {
+  const std::string png = Bytes("\x89PNG\r\n\x1a\n\0\0\0\rIHDR  x   y");
+  const std::string robots = "User-agent: *\nDisallow: /private/\n\nSitemap: /map.xml\n";
+  const std::string utf16 = Bytes("\xFF\xFE \0<\0p\0>\0 \0");
+  struct Case {
+    std::string name;
+    std::string content;
+    std::string message;  // empty: compacted
+  };
+  const Case cases[] = {
+      {"logo.png", png, "содержит двоичные данные"},
+      {"logo.html", png, "содержит двоичные данные"},
+      {"robots.txt", robots, "не похож на HTML-страницу"},
+      {"page.html", utf16, "в кодировке UTF-16LE"},
+      {"page.htm", Bytes(" \0<\0p\0>\0a\0<\0/\0p\0>\0"), "в кодировке UTF-16LE"},
+      {"page.htm", Bytes("\0<\0p\0>\0a\0<\0/\0p\0>"), "в кодировке UTF-16BE"},
+      {"page.htm", Bytes("\xFF\xFE\0\0<\0\0\0"), "в кодировке UTF-32LE"},
+      {"index", "\n  <!DOCTYPE html>\n<p>a  b</p>", ""},
+      {"about", "<P>\nText  here", ""},
+      {"PAGE.HTM", "plain  text, named as a page", ""},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(dir_);
+    fs::create_directory(dir_);
+    WriteAll(dir_ / c.name, c.content);
+    const Result result = Run({c.name});
+    if (c.message.empty()) {
+      EXPECT_EQ(result.status, 0) << c.name << ": " << result.err;
+      EXPECT_NE(ReadAll(dir_ / c.name), c.content) << c.name;
+      continue;
+    }
+    EXPECT_EQ(result.status, 1) << c.name;
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << c.name << ": " << result.err;
+    EXPECT_EQ(ReadAll(dir_ / c.name), c.content) << c.name;
+    EXPECT_EQ(Listing(dir_), std::set<std::string>{c.name});
+    // --force compacts anything but a page whose characters span several bytes.
+    const bool wide = c.message.find("UTF-") != std::string::npos;
+    EXPECT_EQ(Run({"--force", c.name}).status, wide ? 1 : 0) << c.name;
+    EXPECT_EQ(ReadAll(dir_ / c.name) == c.content, wide) << c.name;
+  }
+  // Standard input is taken as a page, unless compacting would damage it.
+  EXPECT_EQ(RunWithInput({}, "no  markup").out, "no markup");
+  const Result wide = RunWithInput({}, utf16);
+  EXPECT_EQ(wide.status, 1);
+  EXPECT_EQ(wide.out, "");
+  EXPECT_NE(wide.err.find("UTF-16LE"), std::string::npos) << wide.err;
+}
+
+TEST_F(CommandLineProgramTest, BackupsAreNotTakenForPages) {
+  WriteAll(dir_ / "index.html", kPage);
+  EXPECT_EQ(Run({"index.html"}).status, 0);
+  // The shell's *.html names the backup too.
+  const Result again = Run({"BackUp - index.html", "index.html"});
+  EXPECT_EQ(again.status, 0);
+  EXPECT_EQ(again.err,
+            "skarvel: \"BackUp - index.html\" — резервная копия, пропущена (сжать её всё равно: "
+            "--force)\n");
+  EXPECT_EQ(Listing(dir_), (std::set<std::string>{"index.html", "BackUp - index.html"}));
+  EXPECT_EQ(ReadAll(dir_ / "BackUp - index.html"), kPage);
+  EXPECT_EQ(Run({"--force", "BackUp - index.html"}).status, 0);
+  EXPECT_EQ(ReadAll(dir_ / "BackUp - index.html"), kCompacted);
+}
+
+TEST_F(CommandLineProgramTest, OneFileUnderManyNamesIsCompactedOnce) {
+  fs::create_directory(dir_ / "d");
+  WriteAll(dir_ / "a.htm", kPage);
+  fs::create_symlink("a.htm", dir_ / "link.htm");
+  ASSERT_EQ(::link((dir_ / "a.htm").c_str(), (dir_ / "hard.htm").c_str()), 0);
+  const Result result =
+      Run({"-v", "a.htm", "./a.htm", "d/../a.htm", "link.htm", "hard.htm", "-j4"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(ReadAll(dir_ / "a.htm"), kCompacted);
+  EXPECT_EQ(ReadAll(dir_ / "BackUp - a.htm"), kPage);
+  EXPECT_EQ(Count(result.err, "\n"), 1u) << result.err;  // one file, no total line
+  EXPECT_EQ(Listing(dir_),
+            (std::set<std::string>{"a.htm", "BackUp - a.htm", "d", "hard.htm", "link.htm"}));
+}
+
+TEST_F(CommandLineProgramTest, SetIdBitsSurviveAUserCompactingTheirOwnFile) {
+  if (!IsRoot()) GTEST_SKIP() << "needs root to play another user";
+  ASSERT_EQ(::chown(dir_.c_str(), Nobody(), Nobody()), 0);
+  WriteAll(dir_ / "page.htm", kPage);
+  ASSERT_EQ(::chown((dir_ / "page.htm").c_str(), Nobody(), Nobody()), 0);
+  ASSERT_EQ(::chmod((dir_ / "page.htm").c_str(), 06775), 0);
+  EXPECT_EQ(Run({"page.htm"}, Nobody()).status, 0);
+  struct stat info {};
+  ASSERT_EQ(::stat((dir_ / "page.htm").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 06775u);
+  EXPECT_EQ(ReadAll(dir_ / "page.htm"), kCompacted);
+}
+
+TEST_F(CommandLineProgramTest, RunsWithTheThreadsItGetsOrStopsCleanly) {
+  if (!IsRoot()) GTEST_SKIP() << "a limit on threads holds only for a user other than root";
+  ASSERT_EQ(::chown(dir_.c_str(), Nobody(), Nobody()), 0);
+  const char* names[] = {"a.htm", "b.htm", "c.htm"};
+  const auto fresh = [&] {
+    for (const char* name : names) {
+      fs::remove(dir_ / (std::string("BackUp - ") + name));
+      WriteAll(dir_ / name, kPage);
+      ASSERT_EQ(::chown((dir_ / name).c_str(), Nobody(), Nobody()), 0);
+    }
+  };
+  for (const rlim_t threads : {rlim_t{2}, rlim_t{1}}) {
+    fresh();
+    child_setup_ = [threads] {
+      const rlimit limit{threads, threads};
+      ::setrlimit(RLIMIT_NPROC, &limit);
+    };
+    const Result result = Run({"-j4", "a.htm", "b.htm", "c.htm"}, Nobody());
+    if (threads == 2) {
+      // The signal thread, and no worker: the files are done one at a time.
+      EXPECT_EQ(result.status, 0) << result.err;
+      for (const char* name : names) EXPECT_EQ(ReadAll(dir_ / name), kCompacted) << name;
+    } else {
+      EXPECT_EQ(result.status, 1);
+      EXPECT_EQ(Count(result.err, "\n"), 1u) << result.err;
+      EXPECT_NE(result.err.find("Не удалось запустить поток"), std::string::npos) << result.err;
+      for (const char* name : names) EXPECT_EQ(ReadAll(dir_ / name), kPage) << name;
+      EXPECT_EQ(Listing(dir_).size(), 3u);
+    }
+  }
+}
+
+TEST_F(CommandLineProgramTest, NoInterruptLeavesATemporaryFile) {
+  std::string page;
+  while (page.size() < (256 << 10)) page += "<p> a  b </p>\n";
+  std::mt19937 random(7);
+  for (int round = 0; round < 60; ++round) {
+    std::vector<std::string> args = {"-j3"};
+    for (int i = 0; i < 12; ++i) {
+      std::string name = std::to_string(i);
+      name += ".htm";
+      WriteAll(dir_ / name, page);
+      fs::remove(dir_ / (std::string("BackUp - ") += name));
+      args.push_back(name);
+    }
+    const pid_t child = Start(args);
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 30000));
+    ::kill(child, SIGINT);
+    Finish(child);
+    for (const std::string& name : Listing(dir_)) {
+      ASSERT_EQ(name.find(".skarvel-"), std::string::npos) << "round " << round << ": " << name;
+    }
+  }
+}
+
+TEST_F(CommandLineProgramTest, MessagesStayTrueAndOneLineEach) {
+  WriteAll(dir_ / "page.htm", kPage);
+  ASSERT_EQ(::chmod((dir_ / "page.htm").c_str(), 0444), 0);
+  const Result dry = Run({"-n", "page.htm"});
+  EXPECT_EQ(dry.status, 0) << dry.err;
+  EXPECT_EQ(dry.err.rfind("page.htm: 64 → 53 байт", 0), 0u) << dry.err;
+
+  const std::string strange = "two\nlines.htm";
+  WriteAll(dir_ / strange, kPage);
+  ASSERT_EQ(::chmod((dir_ / strange).c_str(), 0444), 0);
+  const Result named = Run({strange});
+  EXPECT_EQ(named.status, 1);
+  EXPECT_EQ(named.err, "skarvel: Файл \"two\\nlines.htm\" только для чтения. Файл не изменён\n");
+
+  // The longest name whose backup name still fits.
+  const std::string longest = std::string(255 - 9 - 4, 'x') + ".htm";
+  WriteAll(dir_ / longest, kPage);
+  EXPECT_EQ(Run({longest}).status, 0);
+  EXPECT_EQ(ReadAll(dir_ / longest), kCompacted);
+  EXPECT_EQ(ReadAll(dir_ / (std::string("BackUp - ") += longest)), kPage);
+
+  const Result empty_list = Run({"-r", "--ext=", "."});
+  EXPECT_EQ(empty_list.status, 2);
+  EXPECT_EQ(empty_list.err, "skarvel: список расширений --ext пуст\nПодробнее: skarvel --help\n");
+
+  // Standard input and output: named, with the system's reason.
+  child_setup_ = [] { std::freopen("/dev/full", "w", stdout); };
+  const Result full = Run({"-c", "page.htm"});
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.err.rfind("skarvel: Не удалось записать в стандартный вывод: ", 0), 0u)
+      << full.err;
+  child_setup_ = [this] { std::freopen(dir_.c_str(), "r", stdin); };
+  const Result unreadable = Run({"-"});
+  EXPECT_EQ(unreadable.status, 1);
+  EXPECT_EQ(unreadable.err.rfind("skarvel: Не удалось прочитать стандартный ввод: ", 0), 0u)
+      << unreadable.err;
+}
+
+TEST_F(CommandLineProgramTest, AnUnreadableFolderIsReportedWithItsReason) {
+  if (!IsRoot()) GTEST_SKIP() << "needs root to play a user who cannot read a folder";
+  fs::permissions(dir_, fs::perms(0755));
+  fs::create_directories(dir_ / "site" / "closed");
+  WriteAll(dir_ / "site" / "page.htm", kPage);
+  ASSERT_EQ(::chown((dir_ / "site").c_str(), Nobody(), Nobody()), 0);
+  ASSERT_EQ(::chown((dir_ / "site" / "page.htm").c_str(), Nobody(), Nobody()), 0);
+  ASSERT_EQ(::chmod((dir_ / "site" / "closed").c_str(), 0700), 0);
+  const Result result = Run({"-r", "site"}, Nobody());
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err.rfind("skarvel: Не удалось прочитать папку \"site/closed\": ", 0), 0u)
+      << result.err;
+  EXPECT_EQ(ReadAll(dir_ / "site" / "page.htm"), kCompacted);
+}
+
+}  // namespace
