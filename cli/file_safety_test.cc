@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <mutex>
 #include <random>
 #include <thread>
 
@@ -335,6 +337,48 @@ TEST_F(CommandLineProgramTest, AnUnreadableFolderIsReportedWithItsReason) {
   EXPECT_EQ(result.err.rfind("skarvel: Не удалось прочитать папку \"site/closed\": ", 0), 0u)
       << result.err;
   EXPECT_EQ(ReadAll(dir_ / "site" / "page.htm"), kCompacted);
+}
+
+}  // namespace
+
+namespace {
+
+// A page that says which save of an editor it is, and compacts to one that
+// still says so.
+std::string Version(int version) {
+  return "<p>save  " + std::to_string(version) + "  of the editor</p>\n";
+}
+
+TEST_F(CommandLineProgramTest, AnEditorSavingByRenameNeverLosesASave) {
+  const fs::path page = dir_ / "page.htm";
+  std::mutex saving;
+  int saved = 0;
+  std::atomic<bool> done{false};
+  WriteAll(page, Version(0));
+  // Saves as editors do: a new file, renamed over the page.
+  std::thread editor([&] {
+    for (int version = 1; !done; ++version) {
+      {
+        std::lock_guard lock(saving);
+        WriteAll(dir_ / "page.htm.new", Version(version));
+        fs::rename(dir_ / "page.htm.new", page);
+        saved = version;
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(version % 7 * 100));
+    }
+  });
+  int lost = 0, changed = 0;
+  for (int run = 0; run < 300; ++run) {
+    const Result result = Run({"page.htm"});
+    changed += result.err.find("изменился") != std::string::npos;
+    std::lock_guard lock(saving);
+    const std::string now = ReadAll(page);
+    lost +=
+        now != Version(saved) && now != "<p>save " + std::to_string(saved) + " of the editor</p>";
+  }
+  done = true;
+  editor.join();
+  EXPECT_EQ(lost, 0) << "of 300 runs; " << changed << " runs found the page changed";
 }
 
 }  // namespace

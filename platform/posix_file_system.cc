@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -187,6 +188,37 @@ class TempFile {
     return true;
   }
 
+  enum class Exchange { kDone, kUnsupported, kFailed };
+
+  // Trades names with `to` in one step, where the system and the file system
+  // can: afterwards this file's name holds what `to` held, and `expected`
+  // says whether that was the file the run read. If it was not, the names
+  // are traded back, and this file is removed as on any failure.
+  Exchange ExchangeWith(const std::string& to, const struct stat& expected) {
+#ifdef RENAME_EXCHANGE
+    if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) != 0) {
+      return errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ? Exchange::kUnsupported
+                                                                       : Exchange::kFailed;
+    }
+    struct stat out {};
+    if (::lstat(path_.c_str(), &out) == 0 && out.st_dev == expected.st_dev &&
+        out.st_ino == expected.st_ino) {
+      ::unlink(path_.c_str());  // the file read, which its backup keeps
+      kept_ = true;
+      temp_files_.Forget(path_);
+      return Exchange::kDone;
+    }
+    // Another program put a file of its own under the name meanwhile.
+    ::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE);
+    errno = ESTALE;
+    return Exchange::kFailed;
+#else
+    (void)to;
+    (void)expected;
+    return Exchange::kUnsupported;
+#endif
+  }
+
  private:
   void Remove() {
     ::unlink(path_.c_str());
@@ -255,14 +287,26 @@ class PosixOpenedFile final : public OpenedFile {
   }
 
  private:
+  // Gives the file this run read, whatever name it has now, the name `to`.
+  // The link of its descriptor in /proc names that very file; without /proc,
+  // its path does, as long as no other program renames another file there.
+  bool LinkReadFile(const std::string& to) {
+    const std::string held = "/proc/self/fd/" + std::to_string(fd_.get());
+    if (::linkat(AT_FDCWD, held.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      return true;
+    }
+    if (errno != ENOENT || ::access("/proc/self/fd", F_OK) == 0) return false;
+    return ::link(real_path_.c_str(), to.c_str()) == 0;
+  }
+
   Status MakeBackupNow(const std::string& backup_path) {
     // Where there is no backup yet, the new name can go straight in place.
-    if (::link(real_path_.c_str(), backup_path.c_str()) == 0) return {};
+    if (LinkReadFile(backup_path)) return {};
     int link_error = errno;
     for (int attempt = 0; attempt < 100 && link_error == EEXIST; ++attempt) {
       const std::string link = NameBeside(backup_path, ".skarvel-" + std::to_string(random_()));
       temp_files_.Add(link);
-      if (::link(real_path_.c_str(), link.c_str()) == 0) {
+      if (LinkReadFile(link)) {
         const bool renamed = ::rename(link.c_str(), backup_path.c_str()) == 0;
         const int error = errno;
         ::unlink(link.c_str());  // left when the backup already was this very file
@@ -295,7 +339,20 @@ class PosixOpenedFile final : public OpenedFile {
     if (!backup_path.empty()) {
       if (Status backed_up = MakeBackupNow(backup_path); !backed_up.ok()) return backed_up;
     }
-    if (!replacement_ || !replacement_->RenameTo(real_path_)) {
+    if (!replacement_) return {Failure::kCannotReplace, path_, SystemError(EBADF)};
+    // Trading names shows what the name held at the very moment of the
+    // replace: an editor that saved by rename since the last check keeps its
+    // save. Where names cannot be traded, the check just before stands.
+    switch (replacement_->ExchangeWith(real_path_, info_)) {
+      case TempFile::Exchange::kDone:
+        return {};
+      case TempFile::Exchange::kFailed:
+        if (errno == ESTALE || errno == ENOENT) return {Failure::kChangedDuringRun, path_};
+        return {Failure::kCannotReplace, path_, SystemError(errno)};
+      case TempFile::Exchange::kUnsupported:
+        break;
+    }
+    if (!replacement_->RenameTo(real_path_)) {
       return {Failure::kCannotReplace, path_, SystemError(errno)};
     }
     return {};
