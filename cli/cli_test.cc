@@ -269,9 +269,11 @@ TEST_F(CommandLineProgramTest, SigtermDuringALargeWriteLeavesNothingBehind) {
   }
   const auto size = fs::file_size(dir_ / "big.htm");
   const pid_t child = Start({"big.htm"});
-  // Waits for the compacted file to appear beside the page.
+  // Waits for the compacted file to appear beside the page; a slow build
+  // (a sanitizer's) may take long to get there.
   bool seen = false;
-  for (int i = 0; i < 20000 && !seen; ++i) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+  while (!seen && std::chrono::steady_clock::now() < give_up) {
     for (const auto& name : Listing(dir_)) seen = seen || name.rfind("big.htm.skarvel-", 0) == 0;
     if (!seen) std::this_thread::sleep_for(std::chrono::microseconds(500));
   }

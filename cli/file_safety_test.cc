@@ -247,6 +247,8 @@ TEST_F(CommandLineProgramTest, RunsWithTheThreadsItGetsOrStopsCleanly) {
     child_setup_ = [threads] {
       const rlimit limit{threads, threads};
       ::setrlimit(RLIMIT_NPROC, &limit);
+      // A leak checker, where the program is built with one, needs a thread too.
+      ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
     };
     const Result result = Run({"-j4", "a.htm", "b.htm", "c.htm"}, Nobody());
     if (threads == 2) {

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds everything and runs every test: the unit and end-to-end tests, the
-# engine's portable form, the HTML5 parser oracle, and skarvel.exe under Wine.
+# engine's portable form, the HTML5 parser oracle, skarvel.exe under Wine,
+# the tests again under sanitizers, and the engine's fuzzer.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -32,3 +33,22 @@ cmake --preset native -DSKARVEL_TESTS=ON -DSKARVEL_BENCH=ON -DSKARVEL_PORTABLE_T
   -DSKARVEL_WINDOWS_BUILD="$root/build/windows" -DSKARVEL_CORPUS="$corpus"
 cmake --build --preset native
 ctest --preset native
+# The unit and command-line tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, the parallel ones under ThreadSanitizer.
+for preset in asan tsan; do
+  cmake --preset "$preset"
+  cmake --build --preset "$preset"
+  ctest --preset "$preset"
+done
+# The engine's fuzzer, for a minute, from the test pages and the real ones.
+cmake --preset fuzz
+cmake --build --preset fuzz --target skarvel_fuzzer
+rm -rf build/fuzz/found
+mkdir -p build/fuzz/found
+seeds="tests/data"
+[ -z "$corpus" ] || seeds="$seeds $corpus/pages"
+# shellcheck disable=SC2086
+build/fuzz/skarvel_fuzzer -max_total_time=60 -max_len=65536 -print_final_stats=1 \
+  -artifact_prefix=build/fuzz/ build/fuzz/found $seeds 2>build/fuzz/fuzz.log ||
+  { tail -40 build/fuzz/fuzz.log; exit 1; }
+grep -E "^stat::(number_of_executed_units|new_units_added)" build/fuzz/fuzz.log
