@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -18,6 +19,118 @@
 
 namespace skarvel {
 namespace {
+
+// Puts prepared files in place a batch at a time, each batch after one sync
+// that makes all their replacements durable: one sync per file would cost
+// more than the rest of the run. It works on a thread of its own, so that
+// syncing one batch overlaps compacting the next; where no thread can be
+// had, the callers' threads do the work.
+class Committer {
+ public:
+  using Store = std::function<void(std::size_t index, Status status, CompactReport report)>;
+
+  Committer(FileSystem& file_system, CompactOptions options, Store store)
+      : file_system_(file_system), options_(options), store_(std::move(store)) {
+    file_system_.BatchSyncs();
+    try {
+      thread_ = std::thread([this] { CommitAsTheyCome(); });
+    } catch (const std::system_error&) {
+      // No thread: Add and CommitWaiting do it.
+    }
+  }
+  Committer(const Committer&) = delete;
+  Committer& operator=(const Committer&) = delete;
+  ~Committer() { Finish(); }
+
+  // Hands over a prepared file; waits while too many are waiting, since each
+  // holds its file open.
+  void Add(std::size_t index, PreparedFile file) {
+    std::unique_lock lock(mutex_);
+    room_.wait(lock, [this] { return waiting_.size() < kMostWaiting; });
+    waiting_.emplace_back(index, std::move(file));
+    if (waiting_.size() < kBatch) return;
+    if (thread_.joinable()) {
+      arrived_.notify_one();
+    } else {
+      Batch batch = Take();
+      lock.unlock();
+      Commit(batch);
+    }
+  }
+
+  // Commits what waits, however few: for a caller that adds no more.
+  void CommitWaiting() {
+    std::unique_lock lock(mutex_);
+    if (thread_.joinable()) {
+      flush_ = true;
+      arrived_.notify_one();
+      return;
+    }
+    Batch batch = Take();
+    lock.unlock();
+    Commit(batch);
+  }
+
+  // Commits the rest, and makes the folder entries of the last batch durable.
+  Status Finish() {
+    if (thread_.joinable()) {
+      {
+        std::lock_guard lock(mutex_);
+        finishing_ = true;
+      }
+      arrived_.notify_one();
+      thread_.join();
+    }
+    CommitWaiting();
+    return file_system_.SyncWrites();
+  }
+
+ private:
+  using Batch = std::vector<std::pair<std::size_t, PreparedFile>>;
+  static constexpr std::size_t kBatch = 256;
+  static constexpr std::size_t kMostWaiting = 512;
+
+  Batch Take() {
+    Batch batch;
+    batch.swap(waiting_);
+    room_.notify_all();
+    return batch;
+  }
+
+  void CommitAsTheyCome() {
+    for (;;) {
+      std::unique_lock lock(mutex_);
+      arrived_.wait(lock, [this] { return waiting_.size() >= kBatch || flush_ || finishing_; });
+      if (waiting_.empty() && finishing_) return;
+      flush_ = false;
+      Batch batch = Take();
+      lock.unlock();
+      Commit(batch);
+    }
+  }
+
+  void Commit(Batch& batch) {
+    if (batch.empty()) return;
+    const Status synced = file_system_.SyncWrites();
+    for (auto& [index, file] : batch) {
+      const Status status = synced.ok() ? CommitFile(file, file_system_, options_)
+                                        : Status(Failure::kCannotWrite, file.path, synced.reason());
+      file.file.reset();
+      store_(index, status, std::move(file.report));
+    }
+  }
+
+  FileSystem& file_system_;
+  const CompactOptions options_;
+  const Store store_;
+  std::mutex mutex_;
+  std::condition_variable arrived_;
+  std::condition_variable room_;
+  Batch waiting_;
+  bool flush_ = false;
+  bool finishing_ = false;
+  std::thread thread_;
+};
 
 // What the command line asks for: the state of one run, passed along.
 struct Options {
@@ -424,16 +537,31 @@ class Run {
     done_.assign(files.size(), false);
     const unsigned jobs = std::min<std::size_t>(
         options_.jobs ? options_.jobs : std::max(1u, output_.cores), files.size());
+    const bool in_place = !options_.to_stdout && !options_.dry_run;
+    std::optional<Committer> committer;
+    if (in_place) {
+      committer.emplace(file_system_, FileOptions(),
+                        [this](std::size_t i, Status status, CompactReport report) {
+                          Store(i, {std::move(status), std::move(report), {}});
+                        });
+    }
     std::atomic<std::size_t> next{0};
     const auto work = [&] {
       NoProgress none;
       for (std::size_t i = next++; i < files.size(); i = next++) {
-        Result result = CompactOne(targets[i], none);
-        std::lock_guard lock(mutex_);
-        results_[i] = std::move(result);
-        done_[i] = true;
-        changed_.notify_one();
+        if (!in_place || !targets[i].failure.ok()) {
+          Store(i, CompactOne(targets[i], none));
+          continue;
+        }
+        PreparedFile file;
+        if (Status ready = PrepareFile(targets[i].path, file_system_, none, FileOptions(), &file);
+            !ready.ok()) {
+          Store(i, {ready, {}, {}});
+          continue;
+        }
+        committer->Add(i, std::move(file));
       }
+      if (committer) committer->CommitWaiting();
     };
     // As many workers as the system gives, up to `jobs`; with none, this
     // thread does the work.
@@ -445,7 +573,20 @@ class Run {
     }
     ShowOverallProgress(files);
     for (auto& worker : workers) worker.join();
+    if (committer) {
+      if (Status synced = committer->Finish(); !synced.ok()) {
+        Report(ErrorLine(texts::FailureMessage(synced)));
+        sync_failed_ = true;
+      }
+    }
     return Finish(files);
+  }
+
+  void Store(std::size_t i, Result result) {
+    std::lock_guard lock(mutex_);
+    results_[i] = std::move(result);
+    done_[i] = true;
+    changed_.notify_one();
   }
 
   Result CompactOne(const Target& target, ProgressDisplay& display) {
@@ -514,7 +655,7 @@ class Run {
   }
 
   int Finish(const std::vector<std::string>& files) {
-    int exit_status = kExitSuccess;
+    int exit_status = sync_failed_ ? kExitFileFailed : kExitSuccess;
     std::uint64_t good = 0, before = 0, after = 0;
     for (std::size_t i = 0; i < files.size(); ++i) {
       if (!printed_) PrintResult(files[i], results_[i]);
@@ -546,6 +687,7 @@ class Run {
   std::vector<Result> results_;
   std::vector<bool> done_;
   bool printed_ = false;
+  bool sync_failed_ = false;
   std::vector<std::string> roots_;  // the folders named for -r, links followed
 };
 

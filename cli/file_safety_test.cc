@@ -10,6 +10,7 @@
 #include <chrono>
 #include <mutex>
 #include <random>
+#include <sstream>
 #include <thread>
 
 #include "cli/program_test_fixture.h"
@@ -381,6 +382,57 @@ TEST_F(CommandLineProgramTest, AnEditorSavingByRenameNeverLosesASave) {
   done = true;
   editor.join();
   EXPECT_EQ(lost, 0) << "of 300 runs; " << changed << " runs found the page changed";
+}
+
+}  // namespace
+
+namespace {
+
+// The calls of the program that make data durable and that rename files, in
+// the order it made them, by strace.
+std::vector<std::string> SyncsAndRenames(const fs::path& dir, const std::string& args) {
+  const fs::path trace = dir.parent_path() / (dir.filename().string() + ".trace");
+  const std::string command = "cd '" + dir.string() +
+                              "' && strace -f -qq -e trace=fsync,fdatasync,syncfs,rename,"
+                              "renameat,renameat2 -o '" +
+                              trace.string() + "' " + SKARVEL_BINARY + " " + args;
+  std::vector<std::string> calls;
+  if (!RunCommand(command)) return calls;
+  std::istringstream lines(ReadAll(trace));
+  fs::remove(trace);
+  for (std::string line; std::getline(lines, line);) {
+    for (const char* call : {"fsync(", "fdatasync(", "syncfs(", "rename"}) {
+      if (line.find(call) != std::string::npos && line.find("= -1") == std::string::npos) {
+        calls.push_back(call == std::string("fdatasync(") ? "fsync(" : call);
+        break;
+      }
+    }
+  }
+  return calls;
+}
+
+TEST_F(CommandLineProgramTest, DataIsOnDiskBeforeItTakesThePagesName) {
+  if (!RunCommand("strace -V >/dev/null 2>&1")) GTEST_SKIP() << "needs strace";
+  // One file: its data synced, then renamed, then its folder synced.
+  WriteAll(dir_ / "page.htm", kPage);
+  EXPECT_EQ(SyncsAndRenames(dir_, "page.htm"),
+            (std::vector<std::string>{"fsync(", "rename", "fsync("}));
+  EXPECT_EQ(ReadAll(dir_ / "page.htm"), kCompacted);
+  // Many files: one sync for all the data before any of them is renamed,
+  // and one for their folder entries at the end.
+  std::string names;
+  for (int i = 0; i < 20; ++i) {
+    const std::string name = std::to_string(i) + ".htm";
+    WriteAll(dir_ / name, kPage);
+    names += " " + name;
+  }
+  const std::vector<std::string> calls = SyncsAndRenames(dir_, "-j2" + names);
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.front(), "syncfs(");
+  EXPECT_EQ(calls.back(), "syncfs(");
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "rename"), 20);
+  EXPECT_LE(std::count(calls.begin(), calls.end(), "syncfs("), 4);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "fsync("), 0);
 }
 
 }  // namespace

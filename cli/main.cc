@@ -1,5 +1,6 @@
 // The command-line program for POSIX systems.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,6 +37,16 @@ void OpenClosedStandardStreams() {
   }
 }
 
+// A run over many files holds hundreds of them open while their replacements
+// wait for one sync; the soft limit on open files may be lower than that.
+void RaiseOpenFileLimit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+  }
+}
+
 skarvel::Status ReadStandardInput(std::string* page) {
   char buffer[1 << 16];
   for (;;) {
@@ -60,6 +71,7 @@ skarvel::Status WriteStandardOutput(std::string_view data) {
 
 int main(int argc, char** argv) {
   OpenClosedStandardStreams();
+  RaiseOpenFileLimit();
   std::setlocale(LC_ALL, "");  // system error texts in the user's language
   // Shared with the thread that removes them on a signal, which may come
   // while main's own objects are going.

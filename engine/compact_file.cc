@@ -60,8 +60,8 @@ Status CheckPageContent(const std::string& name, std::string_view content, bool 
   return PageStatus(name, CheckPage(true, content), force);
 }
 
-Status CompactFile(const std::string& path, FileSystem& file_system, ProgressDisplay& display,
-                   CompactReport* report, const CompactOptions& options) {
+Status PrepareFile(const std::string& path, FileSystem& file_system, ProgressDisplay& display,
+                   const CompactOptions& options, PreparedFile* prepared) {
   ShownProgress shown(display);
   try {
     std::unique_ptr<OpenedFile> file;
@@ -78,36 +78,58 @@ Status CompactFile(const std::string& path, FileSystem& file_system, ProgressDis
     std::memcpy(text, kPadHead.data(), kPadHead.size());
     std::memcpy(text + work.size - kPadTail.size(), kPadTail.data(), kPadTail.size());
     const ScanResult scan = Compact(text, work.size, display);
-
-    const std::string backup_path = MakeBackupPath(path, file_system.PathSeparators());
     const std::string_view compacted(text + kPadHead.size(),
                                      scan.length - kPadHead.size() - kPadTail.size());
-    if (!options.write) {
-      // A dry run: nothing is written.
-    } else if (!scan.changed) {
-      // An earlier backup holds the original: keep it.
-      if (options.backup && !file_system.Exists(backup_path)) {
-        if (Status checked = file->CheckUnchanged(); !checked.ok()) return checked;
-        if (Status backed_up = file->MakeBackup(backup_path); !backed_up.ok()) return backed_up;
-      }
-    } else {
+    if (options.write && scan.changed) {
       if (Status written = file->WriteReplacement(compacted); !written.ok()) return written;
-      if (Status checked = file->CheckUnchanged(); !checked.ok()) return checked;
-      if (Status replaced = file->Replace(options.backup ? backup_path : std::string());
-          !replaced.ok()) {
-        return replaced;
-      }
     }
-    if (report) {
-      report->backup_path = options.write && options.backup ? backup_path : std::string();
-      report->size_before = work.size - kPadHead.size() - kPadTail.size();
-      report->size_after = compacted.size();
-      report->already_compact = !scan.changed;
-    }
+    prepared->path = path;
+    prepared->file = std::move(file);
+    prepared->report.backup_path = options.write && options.backup
+                                       ? MakeBackupPath(path, file_system.PathSeparators())
+                                       : std::string();
+    prepared->report.size_before = content.size();
+    prepared->report.size_after = compacted.size();
+    prepared->report.already_compact = !scan.changed;
     return {};
   } catch (const std::bad_alloc&) {
     return {Failure::kOutOfMemory, path};
   }
+}
+
+Status CommitFile(PreparedFile& prepared, FileSystem& file_system, const CompactOptions& options) {
+  OpenedFile& file = *prepared.file;
+  const std::string& backup_path = prepared.report.backup_path;
+  if (!options.write) {
+    // A dry run: nothing is written.
+  } else if (prepared.report.already_compact) {
+    // An earlier backup holds the original: keep it.
+    if (options.backup && !file_system.Exists(backup_path)) {
+      if (Status checked = file.CheckUnchanged(); !checked.ok()) return checked;
+      if (Status backed_up = file.MakeBackup(backup_path); !backed_up.ok()) return backed_up;
+    }
+  } else {
+    if (Status checked = file.CheckUnchanged(); !checked.ok()) return checked;
+    if (Status replaced = file.Replace(options.backup ? backup_path : std::string());
+        !replaced.ok()) {
+      return replaced;
+    }
+  }
+  prepared.file.reset();  // the run's hold on the file ends
+  return {};
+}
+
+Status CompactFile(const std::string& path, FileSystem& file_system, ProgressDisplay& display,
+                   CompactReport* report, const CompactOptions& options) {
+  PreparedFile prepared;
+  if (Status ready = PrepareFile(path, file_system, display, options, &prepared); !ready.ok()) {
+    return ready;
+  }
+  if (Status committed = CommitFile(prepared, file_system, options); !committed.ok()) {
+    return committed;
+  }
+  if (report) *report = std::move(prepared.report);
+  return {};
 }
 
 Status CompactFileCopy(const std::string& path, FileSystem& file_system, ProgressDisplay& display,

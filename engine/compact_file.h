@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,21 @@ Status CheckIsPage(const std::string& path, std::string_view separators, std::st
 // The same for `content` known to be meant as a page, as a filter's input:
 // refused only where compacting would damage it.
 Status CheckPageContent(const std::string& name, std::string_view content, bool force);
+
+// A file compacted and its replacement written beside it, not yet put in
+// place; the file stays the run's own until it is.
+struct PreparedFile {
+  std::string path;
+  std::unique_ptr<OpenedFile> file;
+  CompactReport report;  // what committing it will have done
+};
+
+// The two halves of CompactFile, for runs over many files that make the
+// replacements of several durable at once (FileSystem::SyncWrites) before
+// they put them in place.
+Status PrepareFile(const std::string& path, FileSystem& file_system, ProgressDisplay& display,
+                   const CompactOptions& options, PreparedFile* prepared);
+Status CommitFile(PreparedFile& prepared, FileSystem& file_system, const CompactOptions& options);
 
 // Compacts the file at `path` in place and keeps the untouched file as its
 // backup. A file that compacting would not change is not written, and a

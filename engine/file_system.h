@@ -45,7 +45,10 @@ class OpenedFile {
 
   // Keeps the file as it is at `backup_path`, unless that is empty, and puts
   // the replacement in its place. Fails with kCannotBackUp or
-  // kCannotReplace, the file unchanged.
+  // kCannotReplace, the file unchanged. The replacement's data is on disk
+  // before it takes the file's name (unless the file system batches syncs,
+  // when the caller sees to it with SyncWrites), so that a power loss leaves
+  // the old file or the new one under the name.
   virtual Status Replace(const std::string& backup_path) = 0;
 };
 
@@ -67,6 +70,14 @@ class FileSystem {
 
   // The characters that separate folders in a path on this system.
   virtual std::string_view PathSeparators() const = 0;
+
+  // Lets the caller make written replacements durable many at a time with
+  // SyncWrites, instead of each one on its own in Replace: for runs over
+  // many files, where one sync per file would cost more than the run.
+  virtual void BatchSyncs() {}
+  // Makes durable all this file system has written, the folder entries of
+  // names given or changed among it. Fails with kCannotWrite.
+  virtual Status SyncWrites() { return {}; }
 
   // Opens the file at `path` for a run, following symbolic links. Fails with
   // kNotFound, kDanglingLink, kIsFolder, kNotRegularFile, kReadOnly, kBusy,

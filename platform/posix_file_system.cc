@@ -235,12 +235,13 @@ class TempFile {
 class PosixOpenedFile final : public OpenedFile {
  public:
   PosixOpenedFile(std::string path, std::string real_path, UniqueFd fd, const struct stat& info,
-                  TempFiles& temp_files)
+                  TempFiles& temp_files, SyncPlan& sync_plan)
       : path_(std::move(path)),
         real_path_(std::move(real_path)),
         fd_(std::move(fd)),
         info_(info),
-        temp_files_(temp_files) {}
+        temp_files_(temp_files),
+        sync_plan_(sync_plan) {}
 
   Status Read(WorkBuffer& buffer, std::size_t head, std::size_t tail) override {
     return ReadAll(fd_.get(), static_cast<std::size_t>(info_.st_size), path_, buffer, head, tail);
@@ -255,7 +256,11 @@ class PosixOpenedFile final : public OpenedFile {
     }
     // After the data: writing clears the set-user-ID and set-group-ID bits.
     CopyMetadata(fd_.get(), info_, temp->fd());
-    if (!temp->Close()) return {Failure::kCannotWrite, path_, SystemError(errno)};
+    // A batched run syncs it with others later; otherwise Replace does.
+    if (sync_plan_.batched()) {
+      if (!temp->Close()) return {Failure::kCannotWrite, path_, SystemError(errno)};
+      sync_plan_.SyncFolderOf(temp->path());
+    }
     replacement_ = std::move(temp);
     return {};
   }
@@ -277,12 +282,26 @@ class PosixOpenedFile final : public OpenedFile {
   Status MakeBackup(const std::string& backup_path) override {
     Status status{Failure::kCannotBackUp, backup_path, SystemError(EINTR)};
     temp_files_.Finish([&] { status = MakeBackupNow(backup_path); });
+    if (status.ok()) sync_plan_.SyncFolderOf(backup_path);
     return status;
   }
 
   Status Replace(const std::string& backup_path) override {
+    // The data on disk before the new file takes the name: after a power
+    // loss the name holds the old file or the whole new one.
+    if (replacement_ && replacement_->valid()) {
+      if (::fsync(replacement_->fd()) != 0 || !replacement_->Close()) {
+        return {Failure::kCannotWrite, path_, SystemError(errno)};
+      }
+    }
     Status status{Failure::kCannotReplace, path_, SystemError(EINTR)};
     temp_files_.Finish([&] { status = ReplaceNow(backup_path); });
+    if (status.ok()) {
+      sync_plan_.SyncFolderOf(real_path_);
+      if (!backup_path.empty() && FolderOf(backup_path) != FolderOf(real_path_)) {
+        sync_plan_.SyncFolderOf(backup_path);
+      }
+    }
     return status;
   }
 
@@ -363,6 +382,7 @@ class PosixOpenedFile final : public OpenedFile {
   UniqueFd fd_;                  // open, and locked, for the run
   const struct stat info_;       // the file as it was read
   TempFiles& temp_files_;
+  SyncPlan& sync_plan_;
   std::unique_ptr<TempFile> replacement_;
   std::random_device random_;
 };
@@ -404,7 +424,44 @@ Status PosixFileSystem::Open(const std::string& path, std::unique_ptr<OpenedFile
     return {Failure::kCannotWrite, path, SystemError(errno)};
   }
   if (::fstat(fd.get(), &info) != 0) return {Failure::kCannotRead, path, SystemError(errno)};
-  *file = std::make_unique<PosixOpenedFile>(path, real_path, std::move(fd), info, temp_files_);
+  *file = std::make_unique<PosixOpenedFile>(path, real_path, std::move(fd), info, temp_files_,
+                                            sync_plan_);
+  return {};
+}
+
+void SyncPlan::SyncFolderOf(const std::string& path) {
+  const std::string named = FolderOf(path);
+  const std::string folder = named.empty() ? std::string(".") : named;
+  if (!batched_) {
+    const UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.valid()) ::fsync(fd.get());
+    return;
+  }
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) != 0) return;
+  std::lock_guard lock(mutex_);
+  folders_.try_emplace(info.st_dev, folder);
+}
+
+bool SyncPlan::Sync() {
+  std::map<dev_t, std::string> folders;
+  {
+    std::lock_guard lock(mutex_);
+    folders.swap(folders_);
+  }
+  for (const auto& [device, folder] : folders) {
+    const UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.valid()) {
+      ::sync();  // the folder went; every file system, then
+      return true;
+    }
+    if (::syncfs(fd.get()) != 0) return false;
+  }
+  return true;
+}
+
+Status PosixFileSystem::SyncWrites() {
+  if (!sync_plan_.Sync()) return {Failure::kCannotWrite, ".", SystemError(errno)};
   return {};
 }
 

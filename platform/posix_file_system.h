@@ -1,10 +1,35 @@
 // Files on POSIX systems.
 #pragma once
 
+#include <sys/types.h>
+
+#include <map>
+#include <mutex>
+#include <string>
+
 #include "engine/file_system.h"
 #include "platform/temp_files.h"
 
 namespace skarvel {
+
+// When the data and names a run writes reach the disk: file by file, or, for
+// a batched run, at its calls of SyncWrites.
+class SyncPlan {
+ public:
+  bool batched() const { return batched_; }
+  void Batch() { batched_ = true; }
+
+  // Makes the folder entry of `path` durable now, or at the next Sync of a
+  // batched run.
+  void SyncFolderOf(const std::string& path);
+  // Makes all that was written on the file systems of a batched run durable.
+  bool Sync();
+
+ private:
+  bool batched_ = false;
+  std::mutex mutex_;
+  std::map<dev_t, std::string> folders_;  // one folder on each file system written
+};
 
 class PosixFileSystem final : public FileSystem {
  public:
@@ -21,9 +46,12 @@ class PosixFileSystem final : public FileSystem {
   Status Identify(const std::string& path, FileIdentity* identity) override;
   Status ResolvePath(const std::string& path, std::string* resolved) override;
   Status ListFolder(const std::string& path, std::vector<FolderEntry>* entries) override;
+  void BatchSyncs() override { sync_plan_.Batch(); }
+  Status SyncWrites() override;
 
  private:
   TempFiles& temp_files_;
+  SyncPlan sync_plan_;
 };
 
 }  // namespace skarvel

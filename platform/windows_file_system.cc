@@ -258,7 +258,10 @@ class WindowsOpenedFile final : public OpenedFile {
       basic.LastAccessTime.QuadPart = 0;
       ::SetFileInformationByHandle(replacement_.get(), FileBasicInfo, &basic, sizeof basic);
     }
-    if (!MarkForDeletion(replacement_.get(), false) || !replacement_.Close()) {
+    // The data on disk before the replacement takes the name: after a power
+    // loss the name holds the old file or the whole new one.
+    if (!::FlushFileBuffers(replacement_.get()) || !MarkForDeletion(replacement_.get(), false) ||
+        !replacement_.Close()) {
       return {Failure::kCannotWrite, path_, LastError()};
     }
     // An older backup is moved aside first, since ReplaceFileW will not
@@ -278,8 +281,9 @@ class WindowsOpenedFile final : public OpenedFile {
     file_.Close();  // the run's hold on the file ends with the replace
     if (!::ReplaceFileW(real_path_.c_str(), replacement_path_.c_str(),
                         backup.empty() ? nullptr : backup.c_str(),
-                        REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,
-                        nullptr)) {
+                        REPLACEFILE_WRITE_THROUGH | REPLACEFILE_IGNORE_MERGE_ERRORS |
+                            REPLACEFILE_IGNORE_ACL_ERRORS,
+                        nullptr, nullptr)) {
       const DWORD error = ::GetLastError();
       if (!older.empty()) ::MoveFileExW(older.c_str(), backup.c_str(), 0);
       if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
