@@ -193,6 +193,16 @@ std::string FailureMessage(const Status& status) {
              " изменился, пока его сжимали, и оставлен таким, каким его сделала другая программа";
     case Failure::kCannotBackUp:
       return "Не удалось создать резервную копию " + path + ": " + reason + ". Файл не изменён";
+    case Failure::kLeftAside:
+      return "Не удалось заменить файл " + path +
+             ", и под его именем сейчас ничего нет: текст "
+             "файла сохранён как " +
+             Quoted(reason);
+    case Failure::kBackupLost:
+      return "Файл " + path +
+             " сжат, но сохранить его исходный текст в резервной копии не "
+             "удалось: " +
+             reason;
     case Failure::kNotAPage:
       return "Файл " + path +
              " не похож на HTML-страницу: ни расширение, ни начало файла не говорят, что это "

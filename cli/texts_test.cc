@@ -32,6 +32,25 @@ TEST(TextsTest, EachFailureIsWorded) {
        "Не удалось создать резервную копию \"BackUp - a.htm\": disk trouble. Файл не изменён"},
       {{Failure::kCannotReplace, "a.htm", "disk trouble"},
        "Не удалось заменить файл \"a.htm\" сжатым: disk trouble. Файл не изменён"},
+      {{Failure::kLeftAside, "a.htm", "a.htm.skarvel-1.tmp"},
+       "Не удалось заменить файл \"a.htm\", и под его именем сейчас ничего нет: текст файла "
+       "сохранён как \"a.htm.skarvel-1.tmp\""},
+      {{Failure::kBackupLost, "a.htm", "disk trouble"},
+       "Файл \"a.htm\" сжат, но сохранить его исходный текст в резервной копии не удалось: "
+       "disk trouble"},
+      {{Failure::kCannotCreate, "out/a.htm", "no such folder"},
+       "Не удалось создать файл \"out/a.htm\": no such folder"},
+      {{Failure::kCannotListFolder, "site", "denied"},
+       "Не удалось прочитать папку \"site\": denied"},
+      {{Failure::kWideEncoding, "a.htm", "UTF-16LE"},
+       "Файл \"a.htm\" в кодировке UTF-16LE, которую программа не сжимает: её символы "
+       "занимают несколько байтов. Файл не изменён"},
+      {{Failure::kNotAPage, "robots.txt"},
+       "Файл \"robots.txt\" не похож на HTML-страницу: ни расширение, ни начало файла не "
+       "говорят, что это страница. Файл не изменён"},
+      {{Failure::kBinaryContent, "logo.png"},
+       "Файл \"logo.png\" содержит двоичные данные, как рисунок или архив, а не HTML-страница. "
+       "Файл не изменён"},
   };
   for (const auto& c : cases) EXPECT_EQ(texts::FailureMessage(c.status), c.message);
 }

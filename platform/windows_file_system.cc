@@ -147,6 +147,13 @@ struct FileState {
   }
 };
 
+// A path without the "\\?\" that lifts the length limit, as people write it.
+std::wstring WithoutPrefix(const std::wstring& path) {
+  if (path.rfind(L"\\\\?\\UNC\\", 0) == 0) return L"\\\\" + path.substr(8);
+  if (path.rfind(L"\\\\?\\", 0) == 0) return path.substr(4);
+  return path;
+}
+
 // Marks an open file to be deleted when its last handle closes, or takes the
 // mark away. A file so marked goes even when the program is ended from
 // outside, by Ctrl+C or the progress window's close.
@@ -183,13 +190,35 @@ Status WriteNewFileBeside(const std::wstring& beside, std::string_view data,
   return {};
 }
 
+// Whether a file has the name `name`.
+bool Exists(const std::wstring& name) {
+  return ::GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Whether the file named `name` is the one `state` was taken of.
+bool IsFile(const std::wstring& name, const FileState& state) {
+  Handle file(::CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, 0, nullptr));
+  FileState now;
+  return file.valid() && FileState::Of(file.get(), &now) && now.volume == state.volume &&
+         now.index_high == state.index_high && now.index_low == state.index_low;
+}
+
+bool IsMomentary(DWORD error) {
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
 class WindowsOpenedFile final : public OpenedFile {
  public:
-  WindowsOpenedFile(std::string path, std::wstring real_path, HANDLE file, const FileState& state)
+  WindowsOpenedFile(std::string path, std::wstring real_path, HANDLE file, const FileState& state,
+                    StopGate& gate, ReplaceCalls& calls)
       : path_(std::move(path)),
         real_path_(std::move(real_path)),
         file_(file),
         state_(state),
+        gate_(gate),
+        calls_(calls),
         random_(std::random_device{}() ^ ::GetTickCount64()) {}
 
   ~WindowsOpenedFile() override {
@@ -230,6 +259,19 @@ class WindowsOpenedFile final : public OpenedFile {
   // elsewhere; either way made under a temporary name first, so that a
   // failure leaves an older backup as it was.
   Status MakeBackup(const std::string& backup_path) override {
+    Status status{Failure::kCannotBackUp, backup_path, SystemError(ERROR_OPERATION_ABORTED)};
+    gate_.Pass([&] { status = MakeBackupNow(backup_path); });
+    return status;
+  }
+
+  Status Replace(const std::string& backup_path) override {
+    Status status{Failure::kCannotReplace, path_, SystemError(ERROR_OPERATION_ABORTED)};
+    gate_.Pass([&] { status = ReplaceNow(backup_path); });
+    return status;
+  }
+
+ private:
+  Status MakeBackupNow(const std::string& backup_path) {
     const std::wstring target = ExtendedPath(backup_path);
     const std::wstring temp = TempNameBeside(target, random_);
     if (!::CreateHardLinkW(temp.c_str(), real_path_.c_str(), nullptr) &&
@@ -247,7 +289,7 @@ class WindowsOpenedFile final : public OpenedFile {
   // ReplaceFileW keeps the file's attributes, access-control list, creation
   // time and alternate data streams on the replacement, and makes the backup
   // of the original in the same step.
-  Status Replace(const std::string& backup_path) override {
+  Status ReplaceNow(const std::string& backup_path) {
     const std::wstring backup = backup_path.empty() ? std::wstring() : ExtendedPath(backup_path);
     // Windows' ReplaceFileW carries the attributes and creation time over by
     // itself; Wine's does not, so they are given to the replacement first.
@@ -272,28 +314,91 @@ class WindowsOpenedFile final : public OpenedFile {
     if (attributes != INVALID_FILE_ATTRIBUTES) {
       older = TempNameBeside(backup, random_);
       if ((attributes & FILE_ATTRIBUTE_READONLY) ||
-          !::MoveFileExW(backup.c_str(), older.c_str(), 0)) {
+          !calls_.MoveFile(backup.c_str(), older.c_str(), 0)) {
         return {Failure::kCannotBackUp, backup_path,
                 SystemError(attributes & FILE_ATTRIBUTE_READONLY ? ERROR_ACCESS_DENIED
                                                                  : ::GetLastError())};
       }
     }
+    // The file taken out of the name is always kept for a moment, under a
+    // name of its own where no backup is wanted, to tell whether it is the
+    // file that was read.
+    const std::wstring replaced = backup.empty() ? TempNameBeside(real_path_, random_) : backup;
     file_.Close();  // the run's hold on the file ends with the replace
-    if (!::ReplaceFileW(real_path_.c_str(), replacement_path_.c_str(),
-                        backup.empty() ? nullptr : backup.c_str(),
-                        REPLACEFILE_WRITE_THROUGH | REPLACEFILE_IGNORE_MERGE_ERRORS |
-                            REPLACEFILE_IGNORE_ACL_ERRORS,
-                        nullptr, nullptr)) {
-      const DWORD error = ::GetLastError();
-      if (!older.empty()) ::MoveFileExW(older.c_str(), backup.c_str(), 0);
-      if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
-        return {Failure::kCannotBackUp, backup_path, SystemError(error)};
+    DWORD error = ERROR_SUCCESS;
+    // A virus scanner or indexer may hold a fresh file for a moment.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      if (attempt > 0) ::Sleep(100 * attempt);
+      if (calls_.ReplaceFile(real_path_.c_str(), replacement_path_.c_str(), replaced.c_str(),
+                             REPLACEFILE_WRITE_THROUGH | REPLACEFILE_IGNORE_MERGE_ERRORS |
+                                 REPLACEFILE_IGNORE_ACL_ERRORS)) {
+        error = ERROR_SUCCESS;
+        break;
       }
-      return {Failure::kCannotReplace, path_, SystemError(error)};
+      error = ::GetLastError();
+      if (!IsMomentary(error) || !Exists(real_path_) || !Exists(replacement_path_)) break;
     }
+    if (error != ERROR_SUCCESS) return Recover(error, backup, replaced, older);
+    if (!IsFile(replaced, state_)) {
+      // Another program saved the file under its name since it was read:
+      // its file goes back there.
+      if (calls_.MoveFile(replaced.c_str(), real_path_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        Restore(older, backup);
+        replacement_path_.clear();
+        return {Failure::kChangedDuringRun, path_};
+      }
+    }
+    if (backup.empty()) ::DeleteFileW(replaced.c_str());
     if (!older.empty()) ::DeleteFileW(older.c_str());
     replacement_path_.clear();
     return {};
+  }
+
+  // An older backup moved aside goes back to its name, where that is free.
+  void Restore(const std::wstring& older, const std::wstring& backup) {
+    if (!older.empty()) calls_.MoveFile(older.c_str(), backup.c_str(), 0);
+  }
+
+  // After a failed ReplaceFileW: looks at what is on disk, puts the
+  // compacted copy or the original under the page's name, and says what
+  // happened. The only copy of the page's text is never deleted.
+  Status Recover(DWORD error, const std::wstring& backup, const std::wstring& replaced,
+                 const std::wstring& older) {
+    const std::string reason = SystemError(error);
+    if (Exists(real_path_)) {
+      // The page is as it was. ReplaceFileW may have left the original's
+      // copy at the backup's name only when the page's name is empty.
+      ::DeleteFileW(replacement_path_.c_str());
+      replacement_path_.clear();
+      Restore(older, backup);
+      return {Failure::kCannotReplace, path_, reason};
+    }
+    // The name is empty: ReplaceFileW moved the original away and stopped.
+    const bool original_kept = Exists(replaced) && IsFile(replaced, state_);
+    if (Exists(replacement_path_) &&
+        calls_.MoveFile(replacement_path_.c_str(), real_path_.c_str(), 0)) {
+      // The compacted copy is in place after all.
+      replacement_path_.clear();
+      if (original_kept) {
+        if (backup.empty()) ::DeleteFileW(replaced.c_str());
+        if (!older.empty()) ::DeleteFileW(older.c_str());
+        return {};
+      }
+      Restore(older, backup);
+      if (backup.empty()) return {};
+      return {Failure::kBackupLost, path_, reason};
+    }
+    if (original_kept && calls_.MoveFile(replaced.c_str(), real_path_.c_str(), 0)) {
+      ::DeleteFileW(replacement_path_.c_str());
+      replacement_path_.clear();
+      Restore(older, backup);
+      return {Failure::kCannotReplace, path_, reason};
+    }
+    // Nothing could go back under the name: where the text is now is said,
+    // and neither copy is removed.
+    const std::wstring& kept = original_kept ? replaced : replacement_path_;
+    replacement_path_.clear();
+    return {Failure::kLeftAside, path_, Utf8FromWide(WithoutPrefix(kept))};
   }
 
  private:
@@ -301,6 +406,8 @@ class WindowsOpenedFile final : public OpenedFile {
   const std::wstring real_path_;  // the file itself, where a link leads
   Handle file_;                   // open for the run, shared with no other writer
   const FileState state_;         // the file as it was read
+  StopGate& gate_;
+  ReplaceCalls& calls_;
   std::wstring replacement_path_;
   Handle replacement_{INVALID_HANDLE_VALUE};
   std::mt19937_64 random_;
@@ -362,7 +469,7 @@ Status WindowsFileSystem::Open(const std::string& path, std::unique_ptr<OpenedFi
   } else {
     real_path.resize(length);
   }
-  *file = std::make_unique<WindowsOpenedFile>(path, real_path, opened.get(), state);
+  *file = std::make_unique<WindowsOpenedFile>(path, real_path, opened.get(), state, gate_, calls_);
   opened.Release();
   return {};
 }
@@ -472,12 +579,7 @@ Status WindowsFileSystem::ResolvePath(const std::string& path, std::string* reso
     return {Failure::kCannotRead, path, LastError()};
   }
   final_path.resize(length);
-  if (final_path.rfind(L"\\\\?\\UNC\\", 0) == 0) {
-    final_path = L"\\\\" + final_path.substr(8);
-  } else if (final_path.rfind(L"\\\\?\\", 0) == 0) {
-    final_path = final_path.substr(4);
-  }
-  *resolved = Utf8FromWide(final_path);
+  *resolved = Utf8FromWide(WithoutPrefix(final_path));
   return {};
 }
 

@@ -2,11 +2,18 @@
 #pragma once
 
 #include "engine/file_system.h"
+#include "platform/stop_gate.h"
+#include "platform/windows_replace_calls.h"
 
 namespace skarvel {
 
 class WindowsFileSystem final : public FileSystem {
  public:
+  // The file system as this process's runs use it.
+  WindowsFileSystem() : WindowsFileSystem(ProcessStopGate(), real_calls_) {}
+  // Backups and replaces pass `gate`, and go through `calls`.
+  WindowsFileSystem(StopGate& gate, ReplaceCalls& calls) : gate_(gate), calls_(calls) {}
+
   std::string_view PathSeparators() const override { return "\\/"; }
   Status Open(const std::string& path, std::unique_ptr<OpenedFile>* file) override;
   bool Exists(const std::string& path) override;
@@ -17,6 +24,11 @@ class WindowsFileSystem final : public FileSystem {
   Status Identify(const std::string& path, FileIdentity* identity) override;
   Status ResolvePath(const std::string& path, std::string* resolved) override;
   Status ListFolder(const std::string& path, std::vector<FolderEntry>* entries) override;
+
+ private:
+  ReplaceCalls real_calls_;
+  StopGate& gate_;
+  ReplaceCalls& calls_;
 };
 
 // The system's own text for a Windows error code, in the user's language.

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "cli/exit_codes.h"
+#include "platform/stop_gate.h"
 #include "ui/window_object.h"
 
 namespace skarvel {
@@ -115,8 +116,10 @@ void ProgressWindow::OnPaint() {
   ::EndPaint(window_, &paint);
 }
 
-// The system asked the window to close: the program ends at once.
+// The system asked the window to close: the program ends, once a change to
+// the user's files in flight is complete, with nothing left half done.
 void ProgressWindow::OnClose() {
+  ProcessStopGate().Stop();
   ::ExitProcess(kExitFileFailed);
 }
 

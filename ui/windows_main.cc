@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "cli/exit_codes.h"
 #include "cli/texts.h"
 #include "platform/wide.h"
 #include "platform/windows_file_system.h"
@@ -128,7 +129,17 @@ bool InputIsTerminal() {
          ::GetFileType(input) == FILE_TYPE_CHAR || ::GetFileType(input) == FILE_TYPE_UNKNOWN;
 }
 
+// Ctrl+C, Ctrl+Break or the console closing: the program ends, once a
+// change to the user's files in flight is complete. The replacements not
+// yet in place go with the process, as they are marked to.
+BOOL WINAPI OnConsoleStop(DWORD) {
+  ProcessStopGate().Stop();
+  ::ExitProcess(kExitFileFailed);
+  return TRUE;
+}
+
 int RunCommandLineMode(HINSTANCE instance, const std::vector<std::string>& args) {
+  ::SetConsoleCtrlHandler(OnConsoleStop, TRUE);
   WindowsFileSystem file_system;
   ProgressWindow progress(instance);
   CommandLineTexts texts;

@@ -22,6 +22,8 @@ enum class Failure {
   kChangedDuringRun,
   kCannotBackUp,
   kCannotReplace,
+  kLeftAside,   // nothing is under the file's name; the reason is where its text is
+  kBackupLost,  // the file was compacted, but its original could not be kept
   kOutOfMemory,
   kNotAPage,       // neither named as a page nor HTML by its content
   kBinaryContent,  // binary data near its start, as in an image

@@ -83,11 +83,16 @@ drive() {  # drive MODE COMMAND_LINE [CWD [MORE...]]
   status=$?
 }
 
-# Runs the driver with the arguments given as they are, in CWD; sets `out` and `status`.
-run_driver() {  # run_driver CWD ARGUMENT...
-  out=$(cd "$1" && timeout 900 "$wine" "$driver" "${@:2}" 2>&1 | tr -d '\r' | grep -v '^wine: '
+# Runs a Windows program with the arguments given as they are, in CWD; sets
+# `out` and `status`.
+run_program() {  # run_program CWD PROGRAM ARGUMENT...
+  out=$(cd "$1" && timeout 900 "$wine" "${@:2}" 2>&1 | tr -d '\r' | grep -v '^wine: '
     exit "${PIPESTATUS[0]}")
   status=$?
+}
+
+run_driver() {  # run_driver CWD ARGUMENT...
+  run_program "$1" "$driver" "${@:2}"
 }
 
 # A folder holding a copy of the sample page under each of the given names.
@@ -219,6 +224,13 @@ check "closing the progress window leaves nothing behind: $(ls -A "$work/closed"
 check "closing the progress window leaves the file as it was" \
   cmp -s "$work/closed/big.htm" "$work/big-original.htm"
 rm -rf "$work/closed" "$work/big-original.htm"
+
+echo "== replaces that fail as Windows' can"
+run_program "$work" "$windows/skarvel_replace_failures.exe" "$(winpath "$work/replace")"
+printf '%s\n' "$out" | sed 's/^/  /'
+check "every failed replace leaves the page's text under its name or says where it is" \
+  test "$status" = 0
+rm -rf "$work/replace"
 
 echo "== progress window"
 mkdir -p "$work/big"
