@@ -392,10 +392,12 @@ namespace {
 // the order it made them, by strace.
 std::vector<std::string> SyncsAndRenames(const fs::path& dir, const std::string& args) {
   const fs::path trace = dir.parent_path() / (dir.filename().string() + ".trace");
-  const std::string command = "cd '" + dir.string() +
-                              "' && strace -f -qq -e trace=fsync,fdatasync,syncfs,rename,"
-                              "renameat,renameat2 -o '" +
-                              trace.string() + "' " + SKARVEL_BINARY + " " + args;
+  // A leak checker, where the program is built with one, cannot work under strace.
+  const std::string command =
+      "cd '" + dir.string() +
+      "' && ASAN_OPTIONS=detect_leaks=0 strace -f -qq -e trace=fsync,fdatasync,syncfs,rename,"
+      "renameat,renameat2 -o '" +
+      trace.string() + "' " + SKARVEL_BINARY + " " + args;
   std::vector<std::string> calls;
   if (!RunCommand(command)) return calls;
   std::istringstream lines(ReadAll(trace));

@@ -177,6 +177,15 @@ drive run-alone "\"$exe\" \"$(winpath "$work/missing/nothing.htm")\""
 check "with no console the error is a message box" \
   test "$status-$out" = "1-box: Skarvel 1.1: Файл \"$(winpath "$work/missing/nothing.htm")\" не найден!"
 
+mkdir -p "$work/image"
+printf '\211PNG\r\n\032\n\0\0\0\rIHDR  x  y' > "$work/image/logo.png"
+cp "$work/image/logo.png" "$work/logo-original.png"
+drive run "\"$exe\" logo.png" "$work/image"
+check "a file that is no page (an image): exit 1, said so" \
+  test "$status-$out" = "1-skarvel: Файл \"logo.png\" содержит двоичные данные, как рисунок или архив, а не HTML-страница. Файл не изменён"
+check "a file that is no page: untouched, no backup" \
+  test "$(ls -A "$work/image")" = logo.png -a "$(cmp "$work/image/logo.png" "$work/logo-original.png" && echo same)" = same
+
 echo "== the user's file is safe"
 sample="$root/tests/data/sample.html"
 fresh "$work/attributes" page.htm
