@@ -529,17 +529,23 @@ bool PosixFileSystem::IsFolder(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+namespace {
+
+// Why `path` could not be followed to a file: `error` is the failure's errno.
+Status NotFollowed(const std::string& path, int error) {
+  struct stat link_info {};
+  if (::lstat(path.c_str(), &link_info) == 0 && S_ISLNK(link_info.st_mode)) {
+    return {Failure::kDanglingLink, path};
+  }
+  if (error == ENOENT || error == ENOTDIR) return {Failure::kNotFound, path};
+  return {Failure::kCannotRead, path, SystemError(error)};
+}
+
+}  // namespace
+
 Status PosixFileSystem::Identify(const std::string& path, FileIdentity* identity) {
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) {
-    const int error = errno;
-    struct stat link_info {};
-    if (::lstat(path.c_str(), &link_info) == 0 && S_ISLNK(link_info.st_mode)) {
-      return {Failure::kDanglingLink, path};
-    }
-    if (error == ENOENT || error == ENOTDIR) return {Failure::kNotFound, path};
-    return {Failure::kCannotRead, path, SystemError(error)};
-  }
+  if (::stat(path.c_str(), &info) != 0) return NotFollowed(path, errno);
   *identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
                S_ISREG(info.st_mode)};
   return {};
@@ -547,15 +553,7 @@ Status PosixFileSystem::Identify(const std::string& path, FileIdentity* identity
 
 Status PosixFileSystem::ResolvePath(const std::string& path, std::string* resolved) {
   char buffer[PATH_MAX];
-  if (!::realpath(path.c_str(), buffer)) {
-    const int error = errno;
-    struct stat link_info {};
-    if (::lstat(path.c_str(), &link_info) == 0 && S_ISLNK(link_info.st_mode)) {
-      return {Failure::kDanglingLink, path};
-    }
-    if (error == ENOENT || error == ENOTDIR) return {Failure::kNotFound, path};
-    return {Failure::kCannotRead, path, SystemError(error)};
-  }
+  if (!::realpath(path.c_str(), buffer)) return NotFollowed(path, errno);
   *resolved = buffer;
   return {};
 }

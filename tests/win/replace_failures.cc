@@ -91,6 +91,14 @@ BOOL Fail(DWORD error) {
   return FALSE;
 }
 
+// ReplaceFileW's error 1177: the original moved to the backup's name, the
+// replacement still under its own, the page's name empty.
+BOOL FailWithTheOriginalMoved(const wchar_t* replaced, const wchar_t*, const wchar_t* backup,
+                              DWORD) {
+  ::MoveFileExW(replaced, backup, 0);
+  return Fail(ERROR_UNABLE_TO_MOVE_REPLACEMENT_2);
+}
+
 struct Case {
   std::string what;
   bool backup;  // a backup is asked for
@@ -154,29 +162,18 @@ int wmain(int argc, wchar_t** argv) {
        },
        Failure::kCannotReplace, kPage, "older backup", 2},
       {"1177: the original at the backup's name, the compacted copy put in place", true, true,
-       [](FaultyCalls& calls, const fs::path&) {
-         calls.replace = [](const wchar_t* replaced, const wchar_t*, const wchar_t* backup, DWORD) {
-           ::MoveFileExW(replaced, backup, 0);
-           return Fail(ERROR_UNABLE_TO_MOVE_REPLACEMENT_2);
-         };
-       },
+       [](FaultyCalls& calls, const fs::path&) { calls.replace = FailWithTheOriginalMoved; },
        Failure::kNone, kCompacted, kPage, 2},
       {"1177 and the compacted copy will not move: the original back", true, true,
        [](FaultyCalls& calls, const fs::path& page) {
-         calls.replace = [](const wchar_t* replaced, const wchar_t*, const wchar_t* backup, DWORD) {
-           ::MoveFileExW(replaced, backup, 0);
-           return Fail(ERROR_UNABLE_TO_MOVE_REPLACEMENT_2);
-         };
+         calls.replace = FailWithTheOriginalMoved;
          calls.failing_target = page.wstring();
          calls.failing_moves = 1;
        },
        Failure::kCannotReplace, kPage, "older backup", 2},
       {"1177 and nothing will move to the page's name: both copies kept", true, true,
        [](FaultyCalls& calls, const fs::path& page) {
-         calls.replace = [](const wchar_t* replaced, const wchar_t*, const wchar_t* backup, DWORD) {
-           ::MoveFileExW(replaced, backup, 0);
-           return Fail(ERROR_UNABLE_TO_MOVE_REPLACEMENT_2);
-         };
+         calls.replace = FailWithTheOriginalMoved;
          calls.failing_target = page.wstring();
          calls.failing_moves = 99;
        },
