@@ -334,17 +334,19 @@ TEST_F(CommandLineProgramTest, RecursionTakesPagesAndSkipsBackupsAndFolderLinks)
   MakeSite(dir_ / "site");
   const Result result = Run({"-r", "site"});
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(Tree(dir_ / "site"), (std::map<std::string, std::string>{
-                                     {"index.html", kCompacted},
-                                     {"BackUp - index.html", kPage},
-                                     {"docs/a.HTM", kCompacted},
-                                     {"docs/BackUp - a.HTM", kPage},
-                                     {"docs/deep/b.xhtml", kCompacted},
-                                     {"docs/deep/BackUp - b.xhtml", kPage},
-                                     {"docs/c.php", kPage},
-                                     {"docs/BackUp - old.html", kPage},
-                                     {"notes.txt", kPage},
-                                 }));
+  EXPECT_EQ(Tree(dir_ / "site"),
+            (std::map<std::string, std::string>{
+                {"index.html", kCompacted},
+                {"BackUp - index.html", kPage},
+                {"docs/a.HTM", kCompacted},
+                {"docs/BackUp - a.HTM", kPage},
+                // XML syntax: the quotes stay.
+                {"docs/deep/b.xhtml", "<html><body><p class=\"x\">Hello, world</p></body></html>"},
+                {"docs/deep/BackUp - b.xhtml", kPage},
+                {"docs/c.php", kPage},
+                {"docs/BackUp - old.html", kPage},
+                {"notes.txt", kPage},
+            }));
   // Other extensions, and a folder without -r, which is an error as before.
   EXPECT_EQ(Run({"-r", "--ext=php,.txt", "site"}).status, 0);
   EXPECT_EQ(ReadAll(dir_ / "site" / "docs" / "c.php"), kCompacted);

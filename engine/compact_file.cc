@@ -21,6 +21,17 @@ class ShownProgress {
   ProgressDisplay& display_;
 };
 
+// As a server serves the file: XML for an XHTML page's name, HTML for an
+// HTML page's (whatever its first line says); by its content otherwise.
+Syntax SyntaxOfName(const std::string& path, const FileSystem& file_system) {
+  const std::size_t last = path.find_last_of(file_system.PathSeparators());
+  const std::string_view name =
+      std::string_view(path).substr(last == std::string::npos ? 0 : last + 1);
+  if (HasExtension(name, kXmlPageExtensions)) return Syntax::kXml;
+  if (HasExtension(name, kHtmlPageExtensions)) return Syntax::kHtml;
+  return Syntax::kByContent;
+}
+
 Status PageStatus(const std::string& path, const PageCheck& check, bool force) {
   switch (check.kind) {
     case PageKind::kPage:
@@ -77,7 +88,7 @@ Status PrepareFile(const std::string& path, FileSystem& file_system, ProgressDis
     }
     std::memcpy(text, kPadHead.data(), kPadHead.size());
     std::memcpy(text + work.size - kPadTail.size(), kPadTail.data(), kPadTail.size());
-    const ScanResult scan = Compact(text, work.size, display);
+    const ScanResult scan = Compact(text, work.size, display, SyntaxOfName(path, file_system));
     const std::string_view compacted(text + kPadHead.size(),
                                      scan.length - kPadHead.size() - kPadTail.size());
     if (options.write && scan.changed) {
@@ -150,7 +161,7 @@ Status CompactFileCopy(const std::string& path, FileSystem& file_system, Progres
     }
     std::memcpy(text, kPadHead.data(), kPadHead.size());
     std::memcpy(text + work.size - kPadTail.size(), kPadTail.data(), kPadTail.size());
-    const ScanResult scan = Compact(text, work.size, display);
+    const ScanResult scan = Compact(text, work.size, display, SyntaxOfName(path, file_system));
     result->assign(text + kPadHead.size(), scan.length - kPadHead.size() - kPadTail.size());
     if (report) {
       report->size_before = work.size - kPadHead.size() - kPadTail.size();

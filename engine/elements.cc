@@ -44,13 +44,14 @@ constexpr Key MakeKey(std::string_view name) {
 
 struct Element {
   std::string_view name;
-  std::uint8_t flags;
+  std::uint16_t flags;
   std::uint8_t formatting = 0;
   TableRole table = TableRole::kNone;
 };
 
-constexpr std::uint8_t kBreak = kBreaksText;
-constexpr std::uint8_t kInHead = kBelongsInHead;
+constexpr std::uint16_t kBreak = kBreaksText;
+constexpr std::uint16_t kInHead = kBelongsInHead;
+constexpr std::uint16_t kHidden = kDrawsNothing;
 
 constexpr Element kElements[] = {
     {"a", 0, 1},
@@ -71,7 +72,7 @@ constexpr Element kElements[] = {
     {"applet", kKeepsWhitespace},
     {"article", kBreak},
     {"aside", kBreak},
-    {"base", kInHead},
+    {"base", kInHead | kHidden},
     {"basefont", kInHead},
     {"bgsound", kInHead},
     {"blockquote", kBreak},
@@ -109,15 +110,16 @@ constexpr Element kElements[] = {
     {"iframe", kRawText},
     {"legend", kBreak},
     {"li", kBreak},
-    {"link", kBreak | kInHead},
+    {"link", kInHead | kHidden},
     {"listing", kKeepsWhitespace},
     {"main", kBreak},
     {"menu", kBreak},
-    {"meta", kBreak | kInHead},
+    {"meta", kInHead | kHidden},
     {"marquee", 0, 0, TableRole::kMarker},
+    {"math", kIsForeign},
     {"nav", kBreak},
     {"noembed", kRawText},
-    {"noframes", kBreak | kInHead | kRawText},
+    {"noframes", kInHead | kRawText | kHidden},
     {"noscript", kInHead | kRawText},
     {"object", 0, 0, TableRole::kMarker},
     {"ol", kBreak},
@@ -126,19 +128,20 @@ constexpr Element kElements[] = {
     {"p", kBreak},
     {"plaintext", kIsPlaintext},
     {"pre", kBreak | kKeepsWhitespace},
-    {"script", kInHead | kRawText | kIsScript},
+    {"script", kInHead | kRawText | kIsScript | kHidden},
     {"section", kBreak},
-    {"style", kInHead | kRawText},
+    {"style", kInHead | kRawText | kHidden},
     {"summary", kBreak},
+    {"svg", kIsForeign},
     {"table", kBreak, 0, TableRole::kTable},
     {"tbody", kBreak, 0, TableRole::kRowGroup},
     {"td", kBreak, 0, TableRole::kCell},
-    {"template", kInHead, 0, TableRole::kMarker},
+    {"template", kInHead | kHidden, 0, TableRole::kMarker},
     {"textarea", kRawText},
     {"tfoot", kBreak, 0, TableRole::kRowGroup},
     {"th", kBreak, 0, TableRole::kCell},
     {"thead", kBreak, 0, TableRole::kRowGroup},
-    {"title", kBreak | kInHead | kRawText},
+    {"title", kInHead | kRawText | kHidden},
     {"tr", kBreak, 0, TableRole::kRowGroup},
     {"ul", kBreak},
     {"xmp", kRawText},

@@ -6,7 +6,7 @@
 
 namespace skarvel {
 
-enum ElementFlag : std::uint8_t {
+enum ElementFlag : std::uint16_t {
   // No browser shows whitespace next to its tags: block-level and document elements.
   kBreaksText = 1 << 0,
   // May stand in HEAD, so its tags keep the scan there.
@@ -22,6 +22,12 @@ enum ElementFlag : std::uint8_t {
   kKeepsWhitespace = 1 << 5,
   // Everything after its start tag is text, to the end of the file.
   kIsPlaintext = 1 << 6,
+  // SVG and MATH: inside them, CDATA sections are text.
+  kIsForeign = 1 << 7,
+  // A browser draws no box for it (META, LINK, STYLE, SCRIPT, TITLE in the
+  // body…): its tags neither separate words nor end a block, so whitespace
+  // beside them is what it would be without them.
+  kDrawsNothing = 1 << 8,
 };
 
 // The formatting elements, which a browser opens again in each block while
@@ -40,7 +46,7 @@ enum class TableRole : std::uint8_t {
 };
 
 struct ElementInfo {
-  std::uint8_t flags = 0;
+  std::uint16_t flags = 0;
   std::uint8_t formatting = 0;  // 1 + its index among the formatting elements, or 0
   TableRole table = TableRole::kNone;
 };

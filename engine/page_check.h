@@ -40,6 +40,10 @@ bool SniffsAsHtml(std::string_view content);
 // standard's: a control byte other than TAB, LF, FF, CR and ESC).
 bool HasBinaryBytes(std::string_view content);
 
+// Extensions of pages in XML syntax, and of those in HTML syntax.
+inline constexpr std::string_view kXmlPageExtensions[] = {"xhtml", "xht"};
+inline constexpr std::string_view kHtmlPageExtensions[] = {"htm", "html", "shtm", "shtml"};
+
 // What `content` is, for a file that its name does (or does not) say is a page.
 PageCheck CheckPage(bool named_as_page, std::string_view content);
 

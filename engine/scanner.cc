@@ -84,8 +84,9 @@ enum class ScriptState { kData, kEscaped, kDoubleEscaped };
 // of the file, unchanged. The write position never passes the read position.
 class Scanner {
  public:
-  Scanner(char* text, std::size_t length, ProgressDisplay& display)
-      : buf_(reinterpret_cast<std::uint8_t*>(text)),
+  Scanner(char* text, std::size_t length, ProgressDisplay& display, Syntax syntax)
+      : xml_(syntax == Syntax::kXml),
+        buf_(reinterpret_cast<std::uint8_t*>(text)),
         total_(length - kPadTail.size() + kProgressPad),
         end_(length - kPadTail.size()),
         read_(kPadHead.size()),
@@ -147,6 +148,17 @@ class Scanner {
   }
 
   // Reading.
+
+  // Past the whitespace that a browser collapses in text.
+  std::size_t SkipTextSpaces(std::size_t at) const {
+    if (at + ByteVector::kSize <= end_) {
+      const std::uint32_t others = ~TextSpaceBytes(ByteVector::Load(buf_ + at)) & 0xFFFF;
+      if (others != 0) return at + static_cast<std::size_t>(__builtin_ctz(others));
+      at += ByteVector::kSize;
+    }
+    while (at < end_ && kIsTextSpace[buf_[at]]) ++at;
+    return at;
+  }
 
   std::size_t SkipSpaces(std::size_t at) const {
     if (at + ByteVector::kSize <= end_) {
@@ -264,7 +276,7 @@ class Scanner {
     const std::uint8_t c = buf_[read_];
     if (c == '<') {
       ScanMarkup();
-    } else if (kIsSpace[c]) {
+    } else if (kIsTextSpace[c]) {
       ScanWhitespace();
     } else {
       const std::size_t limit = std::min(checkpoint_ + 1, end_) - read_;
@@ -284,11 +296,11 @@ class Scanner {
   // space, or nothing where it touches the start or end of the file or a tag
   // around which no browser shows whitespace, or lies between tags in HEAD.
   void ScanWhitespace() {
-    std::size_t at = SkipSpaces(read_);
+    std::size_t at = SkipTextSpaces(read_);
     while (TextAt(at, "<!--")) {
       const Comment comment = ReadComment(at);
       if (comment.kind != CommentKind::kRemovable) break;
-      at = SkipSpaces(comment.end);
+      at = SkipTextSpaces(comment.end);
     }
     read_ = at;
     if (at >= end_) return;
@@ -332,10 +344,13 @@ class Scanner {
         after_break_ = true;
         return;
       case Markup::kDeclaration:
-        if (TextAt(read_, "<![CDATA[")) {
+        // A CDATA section is text in XML and in SVG and MathML; elsewhere
+        // it is a comment to a browser, which ends at the first ">".
+        if ((xml_ || foreign_depth_ > 0) && TextAt(read_, "<![CDATA[")) {
           const std::size_t close = View(read_, end_).find("]]>");
           if (close != std::string_view::npos) {
             CopyTo(read_ + close + 3);
+            TextWritten();
             return;
           }
         }
@@ -370,7 +385,7 @@ class Scanner {
       return;
     }
     const bool start = tag.kind == Markup::kStartTag;
-    const std::uint8_t protects = kRawText | kKeepsWhitespace | kIsPlaintext;
+    const std::uint16_t protects = kRawText | kKeepsWhitespace | kIsPlaintext;
     if (start && (tag.element.flags & protects)) {
       // The start tag of a protected element is copied as it is. The name is
       // taken first: copying may write over the bytes it was read from.
@@ -382,11 +397,18 @@ class Scanner {
       read_ = ReadTag<true>(tag.name_end);
       if (mode_ == Mode::kVerbatim) return;
     }
-    after_break_ = tag.element.flags & kBreaksText;
+    if (!(tag.element.flags & kDrawsNothing)) after_break_ = tag.element.flags & kBreaksText;
     if (start) {
       open_formatting_.StartTag(tag.element);
     } else {
       open_formatting_.EndTag(tag.element);
+    }
+    if (tag.element.flags & kIsForeign) {
+      if (start && !self_closed_) {
+        ++foreign_depth_;
+      } else if (!start && foreign_depth_ > 0) {
+        --foreign_depth_;
+      }
     }
     if (tag.element.flags & kIsHead) {
       in_head_ = start;
@@ -401,6 +423,10 @@ class Scanner {
     } else if (tag.element.flags & kKeepsWhitespace) {
       mode_ = Mode::kKeepWhitespace;
       keep_depth_ = 1;
+      keep_name_length_ = std::min(tag.name_end - tag.name_begin, keep_name_.size());
+      for (std::size_t i = 0; i < keep_name_length_; ++i) {
+        keep_name_[i] = static_cast<char>(Lower(buf_[tag.name_begin + i]));
+      }
     } else {
       mode_ = Mode::kRawText;
       raw_name_length_ = std::min(tag.name_end - tag.name_begin, raw_name_.size());
@@ -437,6 +463,7 @@ class Scanner {
       const std::uint8_t c = buf_[at];
       if (c == '>') {
         if constexpr (compact) Put('>');
+        self_closed_ = at > 0 && buf_[at - 1] == '/';
         return at + 1;
       }
       if (c == '/' && at + 1 < end_) {
@@ -490,7 +517,7 @@ class Scanner {
           close = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - buf_);
         }
         if constexpr (compact) {
-          if (safe && !alt && QuotesCanGo(at + 1, close)) {
+          if (safe && !alt && !xml_ && QuotesCanGo(at + 1, close)) {
             CopyRange(at + 1, close);
             bare_value = true;
           } else {
@@ -601,37 +628,76 @@ class Scanner {
   }
 
   // PRE and its like: everything is copied up to the end tag that closes the
-  // outermost one, comments skipped whole.
+  // outermost one, as a browser reads it: tags whole, so that no "</pre>" in
+  // an attribute value counts, comments and the text of SCRIPT and its like
+  // whole, and only the tags of the element that opened the mode nesting.
   void ScanKeptWhitespace() {
     if (buf_[read_] != '<') {
       CopyToNextLess();
       return;
     }
-    const MarkupAt& markup = ReadMarkup(read_);
-    if (markup.kind == Markup::kComment) {
-      const Comment comment = ReadComment(read_);
-      if (comment.kind == CommentKind::kUnterminated) {
-        mode_ = Mode::kVerbatim;
-      } else {
-        CopyTo(comment.end);
+    const MarkupAt markup = ReadMarkup(read_);
+    switch (markup.kind) {
+      case Markup::kText:
+        CopyTo(read_ + 1);
+        return;
+      case Markup::kComment: {
+        const Comment comment = ReadComment(read_);
+        if (comment.kind == CommentKind::kUnterminated) {
+          mode_ = Mode::kVerbatim;
+        } else {
+          CopyTo(comment.end);
+        }
+        return;
       }
-      return;
+      case Markup::kDoctype:
+      case Markup::kDeclaration:
+        CopyTo(After(read_, '>'));
+        return;
+      case Markup::kStartTag:
+      case Markup::kEndTag:
+        break;
     }
-    if (markup.kind == Markup::kStartTag && (markup.element.flags & kIsPlaintext)) {
+    const bool start = markup.kind == Markup::kStartTag;
+    if (start && (markup.element.flags & kIsPlaintext)) {
       mode_ = Mode::kVerbatim;
       return;
     }
-    if (markup.element.flags & kKeepsWhitespace) {
-      if (markup.kind == Markup::kStartTag) {
+    const std::string_view kept(keep_name_.data(), keep_name_length_);
+    if (markup.name_end - markup.name_begin == kept.size() &&
+        FoldedTextAt(markup.name_begin, kept)) {
+      if (start) {
         ++keep_depth_;
       } else if (--keep_depth_ == 0) {
         mode_ = Mode::kText;  // the end tag is compacted as any other
         return;
       }
     }
-    if (markup.kind == Markup::kStartTag) open_formatting_.StartTag(markup.element);
-    if (markup.kind == Markup::kEndTag) open_formatting_.EndTag(markup.element);
-    CopyTo(read_ + 1);
+    if (start) open_formatting_.StartTag(markup.element);
+    if (!start) open_formatting_.EndTag(markup.element);
+    // The name is taken first: copying may write over the bytes it was read from.
+    std::array<char, 16> raw_name{};
+    const std::size_t raw_length = std::min(markup.name_end - markup.name_begin, raw_name.size());
+    std::memcpy(raw_name.data(), buf_ + markup.name_begin, raw_length);
+    CopyTo(ReadTag<false>(markup.name_end));
+    if (mode_ == Mode::kVerbatim || !start || !(markup.element.flags & kRawText)) return;
+    // Its text is no markup up to its own end tag.
+    const std::string_view name(raw_name.data(), raw_length);
+    for (std::size_t at = read_;; ++at) {
+      const void* less = std::memchr(buf_ + at, '<', end_ - at);
+      if (!less) {
+        mode_ = Mode::kVerbatim;
+        return;
+      }
+      at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(less) - buf_);
+      if (TextAt(at, "</") && at + 2 + name.size() < end_ &&
+          std::equal(name.begin(), name.end(), buf_ + at + 2,
+                     [](char a, std::uint8_t b) { return Lower(a) == Lower(b); }) &&
+          kEndsTagName[buf_[at + 2 + name.size()]]) {
+        CopyTo(at);
+        return;
+      }
+    }
   }
 
   // Progress.
@@ -668,6 +734,7 @@ class Scanner {
     checkpoint_ = std::min({read_ + safe, pump_at_ - 1, end_ - 1});
   }
 
+  const bool xml_;  // XML syntax: attribute values keep their quotes
   std::uint8_t* const buf_;
   const std::size_t total_;  // the length that progress is counted against
   const std::size_t end_;    // where the content ends and kPadTail begins
@@ -684,6 +751,8 @@ class Scanner {
   bool in_head_ = false;
   bool comment_end_missing_ = false;
   OpenFormatting open_formatting_;
+  std::size_t foreign_depth_ = 0;  // SVG and MATH elements open
+  bool self_closed_ = false;       // the last tag read ended with "/>"
 
   // The protected element the scan is in.
   std::array<char, 16> raw_name_{};
@@ -692,6 +761,8 @@ class Scanner {
   ScriptState script_state_ = ScriptState::kData;
   std::size_t comment_close_ = 0;  // of the "-->" that ends a script's escape
   std::size_t keep_depth_ = 0;
+  std::array<char, 16> keep_name_{};  // of the element that keeps whitespace
+  std::size_t keep_name_length_ = 0;
 
   std::int64_t next_step_ = 1;
   std::size_t checkpoint_ = 0;
@@ -703,8 +774,13 @@ class Scanner {
 
 }  // namespace
 
-ScanResult Compact(char* text, std::size_t length, ProgressDisplay& display) {
-  return Scanner(text, length, display).Run();
+ScanResult Compact(char* text, std::size_t length, ProgressDisplay& display, Syntax syntax) {
+  if (syntax == Syntax::kByContent) {
+    std::string_view content = std::string_view(text, length).substr(kPadHead.size());
+    if (content.starts_with("\xEF\xBB\xBF")) content.remove_prefix(3);
+    syntax = content.starts_with("<?xml") ? Syntax::kXml : Syntax::kHtml;
+  }
+  return Scanner(text, length, display, syntax).Run();
 }
 
 std::string CompactText(std::string_view content, ProgressDisplay& display) {

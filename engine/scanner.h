@@ -20,9 +20,17 @@ struct ScanResult {
   bool changed;        // the compacted page differs from the page
 };
 
+// How a page is parsed: as HTML, or as XML (an XHTML page served as such),
+// which needs every attribute value quoted. A server and a browser go by a
+// file's name (its type); where there is none, the content says: XML where
+// it begins with an XML declaration.
+enum class Syntax { kHtml, kXml, kByContent };
+
 // Compacts the `length` bytes at `text` in place: kPadHead, the page and
-// kPadTail. Afterwards they begin with kPadHead, the compacted page and kPadTail.
-ScanResult Compact(char* text, std::size_t length, ProgressDisplay& display);
+// kPadTail. Afterwards they begin with kPadHead, the compacted page and
+// kPadTail.
+ScanResult Compact(char* text, std::size_t length, ProgressDisplay& display,
+                   Syntax syntax = Syntax::kByContent);
 
 // Compacts `content` and returns the result, pads taken off.
 std::string CompactText(std::string_view content, ProgressDisplay& display);

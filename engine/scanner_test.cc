@@ -46,7 +46,11 @@ TEST(ScannerTest, WhitespaceInTextBecomesOneSpace) {
       {"be␊used", "be·used"},
       {"a␍b", "a·b"},
       {"a⇥⇥b", "a·b"},
-      {"a␌b", "a·b"},
+      // A form feed is drawn, not collapsed: text of its own.
+      {"a␌b", "a␌b"},
+      {"a··␌··b", "a·␌·b"},
+      {"<p>␌</p>··␌", "<p>␌</p>␌"},
+      {"<p␌class=x␌>a</p>", "<p·class=x>a</p>"},
       {"one···two·⇥·␍␊three", "one·two·three"},
       {"cgi_handlers[]·=·{", "cgi_handlers[]·=·{"},
       {"a··=··b", "a·=·b"},
@@ -95,6 +99,19 @@ TEST(ScannerTest, WhitespaceStaysOneSpaceAroundInlineElements) {
       {"x·<my-widget>y</my-widget>··z", "x·<my-widget>y</my-widget>·z"},
       {"<span>·</span>", "<span>·</span>"},
       {"a·<script>x</script>·b", "a·<script>x</script>·b"},
+  });
+}
+
+TEST(ScannerTest, ElementsThatDrawNothingAreTransparent) {
+  ExpectCompacts({
+      {"alpha·<meta·itemprop=x·content=y>·beta", "alpha·<meta·itemprop=x·content=y>·beta"},
+      {"alpha··<link·rel=x>␊␊beta", "alpha·<link·rel=x>·beta"},
+      {"<p>a·<title>t</title>·b</p>", "<p>a·<title>t</title>·b</p>"},
+      {"a·<script>x</script>·<style>y</style>·b", "a·<script>x</script>·<style>y</style>·b"},
+      {"a·<base·href=x>·<template>t</template>·b", "a·<base·href=x>·<template>t</template>·b"},
+      // Beside a block's edge the whitespace goes, as it would without them.
+      {"<div>··<meta·a=b>··x</div>", "<div><meta·a=b>x</div>"},
+      {"<p>x</p>·<script>s</script>·<p>y</p>", "<p>x</p><script>s</script><p>y</p>"},
   });
 }
 
@@ -147,7 +164,14 @@ TEST(ScannerTest, DeclarationsStay) {
        "<!DOCTYPE·html·PUBLIC·\"-//W3C//DTD·XHTML·1.0·Strict//EN\"␊··"
        "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\"><html>"},
       {"<?xml·version=\"1.0\"··?>", "<?xml·version=\"1.0\"··?>"},
-      {"<![CDATA[·x··>·y··]]>", "<![CDATA[·x··>·y··]]>"},
+      // Outside SVG, MathML and XML, CDATA is a comment that ends at the
+      // first ">"; what follows is text.
+      {"<![CDATA[·x··>·y··]]>", "<![CDATA[·x··>y·]]>"},
+      {"<li><![CDATA[>]]>··x", "<li><![CDATA[>]]>·x"},
+      {"<svg><![CDATA[·x··>·y··]]>··<b>z</b></svg>", "<svg><![CDATA[·x··>·y··]]>·<b>z</b></svg>"},
+      {"<svg/><![CDATA[>··]]>", "<svg/><![CDATA[>·]]>"},
+      {"<?xml·version=\"1.0\"?><p><![CDATA[·x··>·y··]]>··z</p>",
+       "<?xml·version=\"1.0\"?><p><![CDATA[·x··>·y··]]>·z</p>"},
       {"a·<!-x··->·y", "a·<!-x··->·y"},
   });
 }
@@ -222,14 +246,21 @@ TEST(ScannerTest, ProtectedElementsAreCopiedUnchanged) {
   ExpectCompacts({
       {"<pre>··a␍␊··b··</pre>··c··", "<pre>··a␍␊··b··</pre>c"},
       {"<pre·class=\"x\">a</pre>", "<pre·class=\"x\">a</pre>"},
-      {"<SCRIPT>x··=··1;␍␊</SCRIPT>··y", "<SCRIPT>x··=··1;␍␊</SCRIPT>·y"},
+      {"<SCRIPT>x··=··1;␍␊</SCRIPT>··y", "<SCRIPT>x··=··1;␍␊</SCRIPT>y"},
       {"<pre>a··b</strong>c··d</pre>e··f", "<pre>a··b</strong>c··d</pre>e·f"},
       {"<pre><pre>a··b</pre>c··d</pre>e··f", "<pre><pre>a··b</pre>c··d</pre>e·f"},
       {"<pre>x<!--·</pre>·-->··y</pre>", "<pre>x<!--·</pre>·-->··y</pre>"},
+      // Preformatted text ends only at a real end tag of its own element.
+      {"<pre><a·title=\"</pre>\">··x··</a></pre>··y", "<pre><a·title=\"</pre>\">··x··</a></pre>y"},
+      {"<pre>a··</listing>··b</pre>··c", "<pre>a··</listing>··b</pre>c"},
+      {"<listing>a··</pre>··b</listing>··c", "<listing>a··</pre>··b</listing>·c"},
+      {"<pre>a<?·</pre>·>··b</pre>··c", "<pre>a<?·</pre>·>··b</pre>c"},
+      {"<pre><script>\"</pre>\"</script>··b</pre>··c",
+       "<pre><script>\"</pre>\"</script>··b</pre>c"},
       {"<span>x</pre>··y", "<span>x</pre>y"},
       {"<preview>a··b</preview>", "<preview>a·b</preview>"},
       {"<textarea·name=t>··a··b␍␊</TextArea··>··c", "<textarea·name=t>··a··b␍␊</TextArea>·c"},
-      {"<style>a··b</style·>··c", "<style>a··b</style>·c"},
+      {"<style>a··b</style·>··c", "<style>a··b</style>c"},
       {"<xmp>a··<b>··</xmp>", "<xmp>a··<b>··</xmp>"},
       {"<listing>a··b</listing>", "<listing>a··b</listing>"},
       {"<applet>a··b</applet>", "<applet>a··b</applet>"},
@@ -239,8 +270,8 @@ TEST(ScannerTest, ProtectedElementsAreCopiedUnchanged) {
       {"<script>if·(a·<·b)·x··=·1</script>", "<script>if·(a·<·b)·x··=·1</script>"},
       // "<!--" escapes script text: "</script>" inside a nested "<script>" ends nothing.
       {"<script><!--·w(\"<script>··</script>\")·--></script>··x",
-       "<script><!--·w(\"<script>··</script>\")·--></script>·x"},
-      {"<script><!-->·</script>··x", "<script><!-->·</script>·x"},
+       "<script><!--·w(\"<script>··</script>\")·--></script>x"},
+      {"<script><!-->·</script>··x", "<script><!-->·</script>x"},
   });
 }
 

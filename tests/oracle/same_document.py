@@ -11,8 +11,10 @@ pages, then parses each page before and after with html5lib and compares:
 - the words a reader sees, split at whitespace and at the tags of the
   elements around which no browser shows whitespace.
 
-It also checks that compacting the result again changes nothing. Exits 1
-and names the first difference of each page that fails.
+Pages in XML syntax (the corpus's pages that begin with an XML declaration,
+compacted once more under an .xhtml name) must stay well-formed XML, with the
+same words. It also checks that compacting the result again changes
+nothing. Exits 1 and names the first difference of each page that fails.
 """
 
 import os
@@ -22,6 +24,8 @@ import shutil
 import subprocess
 import sys
 import tempfile
+
+import xml.parsers.expat
 
 import html5lib
 
@@ -182,11 +186,44 @@ def pages(folders, test_data):
         step = max(1, len(names) // SAMPLE_PER_FOLDER)
         for name in names[::step]:
             with open(os.path.join(folder, name), "rb") as f:
-                yield f"{os.path.basename(folder)}-{name}", f.read()
+                data = f.read()
+            yield f"{os.path.basename(folder)}-{name}", data
+            # An XHTML page under an XML name, which is served and parsed as XML.
+            if data.startswith(b"<?xml"):
+                yield f"{os.path.basename(folder)}-{name}.xhtml", data
     for name in sorted(os.listdir(test_data)):
         with open(os.path.join(test_data, name), "rb") as f:
             yield f"data-{name}", f.read()
     yield from generated_pages(300)
+
+
+def xml_text(data):
+    """The text of a well-formed XML document, whitespace runs as one space;
+    None where it is not well-formed."""
+    parts = []
+    parser = xml.parsers.expat.ParserCreate()
+    parser.CharacterDataHandler = parts.append
+    # Entities declared in a DTD outside the file are text of their own.
+    parser.SetParamEntityParsing(xml.parsers.expat.XML_PARAM_ENTITY_PARSING_NEVER)
+    parser.DefaultHandler = lambda text: parts.append(text) if text.startswith("&") else None
+    try:
+        parser.Parse(data, True)
+    except xml.parsers.expat.ExpatError:
+        return None
+    return SPACE.sub(" ", " ".join(parts)).strip()
+
+
+def compare_xml(name, before, after):
+    """An XML page well-formed before is well-formed after, with the same text."""
+    text_before = xml_text(before)
+    if text_before is None:
+        return None
+    text_after = xml_text(after)
+    if text_after is None:
+        return f"{name}: well-formed XML before, not after"
+    if text_after != text_before:
+        return f"{name}: its XML text changed"
+    return None
 
 
 def compact(skarvel, work, originals):
@@ -223,6 +260,8 @@ def main():
     failures = 0
     for name in sorted(originals):
         problem = compare(name, originals[name], once[name])
+        if problem is None and name.endswith(".xhtml"):
+            problem = compare_xml(name, originals[name], once[name])
         if problem is None and twice[name] != once[name]:
             problem = f"{name}: a second run changes it"
         if problem:
