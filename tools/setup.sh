@@ -12,6 +12,8 @@ case "${1:-build}" in
   test)
     packages="$packages libgtest-dev libbenchmark-dev e2fsprogs g++-mingw-w64-x86-64 wine64"
     packages="$packages fonts-wine xvfb imagemagick python3-html5lib clang libclang-rt-14-dev strace"
+    packages="$packages chromium fonts-dejavu-core"
+    command -v npm >/dev/null || packages="$packages nodejs npm"
     ;;
 esac
 

@@ -27,6 +27,8 @@ if [ -n "$missing" ]; then
   note="No real-page corpus ($missing): the HTML5 parser oracle (CompactedPagesParseToTheSameDocument) checks only the test and generated pages."
   trap 'echo "$note" >&2' EXIT
 fi
+# The browser check's one package, as its lockfile pins it; the browser is Debian's.
+(cd tests/browser && npm ci --no-audit --no-fund >/dev/null)
 cmake --preset windows
 cmake --build --preset windows
 cmake --preset native -DSKARVEL_TESTS=ON -DSKARVEL_BENCH=ON -DSKARVEL_PORTABLE_TESTS=ON \

@@ -2,6 +2,7 @@
 """Checks that compacting keeps the document an independent HTML5 parser builds.
 
     same_document.py SKARVEL [PAGE_FOLDER...]
+    same_document.py --write-pages FOLDER   (the test and generated pages)
 
 Compacts copies of the pages in the folders given (every page of a small
 folder, a spread sample of a large one), of the test pages and of generated
@@ -240,7 +241,20 @@ def compact(skarvel, work, originals):
     return result
 
 
+def write_pages(folder):
+    """Writes the test pages and the generated pages into `folder`, for the
+    browser check."""
+    os.makedirs(folder, exist_ok=True)
+    test_data = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data")
+    for name, data in pages([], test_data):
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(data)
+
+
 def main():
+    if len(sys.argv) == 3 and sys.argv[1] == "--write-pages":
+        write_pages(sys.argv[2])
+        return 0
     skarvel = os.path.abspath(sys.argv[1])
     folders = [f for f in sys.argv[2:] if os.path.isdir(f)]
     for missing in sorted(set(sys.argv[2:]) - set(folders)):

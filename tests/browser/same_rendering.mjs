@@ -1,0 +1,189 @@
+// Checks that headless Chromium shows each page exactly as before it was
+// compacted: the same visible text, scroll size, box of every element, and
+// full-page screenshot, pixel for pixel.
+//
+//   node same_rendering.mjs SKARVEL STEP FOLDER...
+//
+// Every STEP-th page of each folder (by name) is copied to a work folder,
+// compacted there with SKARVEL (which leaves the original beside it as its
+// backup, so relative links resolve alike), and both are loaded from file://
+// with JavaScript off, a 1024x768 viewport at scale 1, and no network. A
+// difference in pixels alone is loaded again in fresh tabs and counts only
+// if it comes back. A page whose own CSS gives elements the whitespace
+// handling or display of another kind (the documented limit) is reported
+// apart. Prints each page that differs and "N pages, M differ"; exits 1
+// when any differs outside the limit.
+import { execFileSync } from "node:child_process";
+import { copyFileSync, mkdtempSync, readdirSync, rmSync, statSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { pathToFileURL } from "node:url";
+
+import puppeteer from "puppeteer-core";
+
+const [skarvel, stepText, ...folders] = process.argv.slice(2);
+const step = Number(stepText);
+if (!skarvel || !(step >= 1) || folders.length === 0) {
+  console.error("usage: node same_rendering.mjs SKARVEL STEP FOLDER...");
+  process.exit(2);
+}
+
+const work = mkdtempSync(join(tmpdir(), "skarvel-browser-"));
+const names = [];
+for (const folder of folders) {
+  const pages = readdirSync(folder)
+    .filter((name) => statSync(join(folder, name)).isFile())
+    .sort();
+  for (let i = 0; i < pages.length; i += step) {
+    // One folder's name before each page's, so that two folders cannot clash.
+    const name = `${names.length}-${pages[i]}`.replace(/[^A-Za-z0-9._-]/g, "_");
+    const named = /\.(html?|xhtml)$/i.test(name) ? name : `${name}.html`;
+    copyFileSync(join(folder, pages[i]), join(work, named));
+    names.push(named);
+  }
+}
+for (let i = 0; i < names.length; i += 200) {
+  execFileSync(skarvel, ["-q", "--", ...names.slice(i, i + 200)], { cwd: work });
+}
+
+const browser = await puppeteer.launch({
+  executablePath: "/usr/bin/chromium",
+  headless: true,
+  args: [
+    "--no-sandbox",
+    "--disable-gpu",
+    "--disable-quic",
+    "--no-first-run",
+    "--disable-background-networking",
+    "--disable-component-update",
+    "--disable-sync",
+    "--font-render-hinting=none",
+    "--force-device-scale-factor=1",
+    "--hide-scrollbars",
+  ],
+});
+
+// What a reader sees of the page at `file`, loaded in a fresh tab.
+async function look(file, withPicture) {
+  const tab = await browser.newPage();
+  try {
+    await tab.setJavaScriptEnabled(false);
+    await tab.setViewport({ width: 1024, height: 768, deviceScaleFactor: 1 });
+    await tab.setRequestInterception(true);
+    tab.on("request", (request) =>
+      request.url().startsWith("file:") ? request.continue() : request.abort(),
+    );
+    await tab.goto(pathToFileURL(file).href, { waitUntil: "load", timeout: 60000 });
+    const seen = await tab.evaluate(() => {
+      const root = document.documentElement;
+      const boxes = [];
+      for (const element of document.querySelectorAll("*")) {
+        const box = element.getBoundingClientRect();
+        boxes.push(
+          `${element.localName} ${Math.round(box.x)},${Math.round(box.y)} ` +
+            `${Math.round(box.width)}x${Math.round(box.height)}`,
+        );
+      }
+      // The page's own CSS gives an element the whitespace handling or the
+      // display of another kind: the documented limit. The defaults are the
+      // HTML standard's rendering section's.
+      const preformatted = new Set(["pre", "listing", "xmp", "plaintext", "textarea"]);
+      const blocks = new Set(
+        ("address blockquote center dialog div figure figcaption footer form header hr legend " +
+          "listing main p plaintext pre search xmp article aside h1 h2 h3 h4 h5 h6 hgroup nav " +
+          "section dir dd dl dt menu ol ul li table caption colgroup col thead tbody tfoot tr " +
+          "td th fieldset details summary body html").split(" "),
+      );
+      let restyled = false;
+      for (const element of document.querySelectorAll("body *")) {
+        const style = getComputedStyle(element);
+        const keeps = style.whiteSpaceCollapse
+          ? style.whiteSpaceCollapse !== "collapse"
+          : !["normal", "nowrap"].includes(style.whiteSpace);
+        if (keeps && !preformatted.has(element.localName) && style.display !== "none") {
+          restyled = true;
+        }
+        if (blocks.has(element.localName) && style.display.startsWith("inline")) restyled = true;
+      }
+      return {
+        text: document.body ? document.body.innerText : root ? root.textContent : "",
+        size: root ? `${root.scrollWidth}x${root.scrollHeight}` : "",
+        boxes,
+        restyled,
+        width: root ? root.scrollWidth : 1024,
+        height: root ? root.scrollHeight : 768,
+      };
+    });
+    if (withPicture) {
+      // Chromium takes no picture taller than 16,384 pixels; the text and
+      // boxes are compared all the way down.
+      const clip = { x: 0, y: 0, width: Math.max(1, Math.min(seen.width, 4096)),
+                     height: Math.max(1, Math.min(seen.height, 16000)) };
+      seen.picture = Buffer.from(
+        await tab.screenshot({ clip, captureBeyondViewport: true, type: "png" }),
+      );
+    }
+    return seen;
+  } finally {
+    await tab.close();
+  }
+}
+
+// The first way in which the two looks differ, or null.
+function difference(before, after) {
+  if (before.text !== after.text) {
+    let at = 0;
+    while (before.text[at] === after.text[at]) at++;
+    const around = (text) => JSON.stringify(text.slice(Math.max(0, at - 30), at + 30));
+    return `visible text at ${at}: ${around(before.text)} became ${around(after.text)}`;
+  }
+  if (before.size !== after.size) return `scroll size ${before.size} became ${after.size}`;
+  const count = Math.max(before.boxes.length, after.boxes.length);
+  for (let i = 0; i < count; i++) {
+    if (before.boxes[i] !== after.boxes[i]) {
+      return `element ${i}: ${before.boxes[i]} became ${after.boxes[i]}`;
+    }
+  }
+  if (before.picture && after.picture && !before.picture.equals(after.picture)) {
+    return "the screenshots differ";
+  }
+  return null;
+}
+
+let differ = 0;
+let limited = 0;
+for (const name of names) {
+  const original = join(work, `BackUp - ${name}`);
+  const compacted = join(work, name);
+  let found;
+  let restyled = false;
+  try {
+    statSync(original);
+  } catch {
+    continue;  // compacting changed nothing: no backup was needed to tell
+  }
+  try {
+    const before = await look(original, true);
+    restyled = before.restyled;
+    found = difference(before, await look(compacted, true));
+    if (found === "the screenshots differ") {
+      found = difference(await look(original, true), await look(compacted, true));
+    }
+  } catch (error) {
+    found = `could not be compared: ${error.message}`;
+  }
+  if (found && restyled) {
+    limited++;
+    console.log(`${name}: ${found} (its own CSS restyles whitespace or blocks: the documented limit)`);
+  } else if (found) {
+    differ++;
+    console.log(`${name}: ${found}`);
+  }
+}
+await browser.close();
+rmSync(work, { recursive: true, force: true });
+console.log(
+  `${names.length} pages, ${differ} differ` +
+    (limited ? `, and ${limited} more whose own CSS restyles whitespace or blocks` : ""),
+);
+process.exit(differ === 0 ? 0 : 1);
