@@ -87,7 +87,6 @@ async function look(file, withPicture) {
       // The page's own CSS gives an element the whitespace handling or the
       // display of another kind: the documented limit. The defaults are the
       // HTML standard's rendering section's.
-      const preformatted = new Set(["pre", "listing", "xmp", "plaintext", "textarea"]);
       const blocks = new Set(
         ("address blockquote center dialog div figure figcaption footer form header hr legend " +
           "listing main p plaintext pre search xmp article aside h1 h2 h3 h4 h5 h6 hgroup nav " +
@@ -100,9 +99,9 @@ async function look(file, withPicture) {
         const keeps = style.whiteSpaceCollapse
           ? style.whiteSpaceCollapse !== "collapse"
           : !["normal", "nowrap"].includes(style.whiteSpace);
-        if (keeps && !preformatted.has(element.localName) && style.display !== "none") {
-          restyled = true;
-        }
+        // Inside PRE and its like, whitespace is kept by the element's own default.
+        const inside = element.closest("pre, listing, xmp, plaintext, textarea");
+        if (keeps && !inside && style.display !== "none") restyled = true;
         if (blocks.has(element.localName) && style.display.startsWith("inline")) restyled = true;
       }
       return {
