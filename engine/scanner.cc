@@ -149,26 +149,29 @@ class Scanner {
 
   // Reading.
 
-  // Past the whitespace that a browser collapses in text.
-  std::size_t SkipTextSpaces(std::size_t at) const {
+  // Past the bytes from `at` on that `vector_marks` marks, as `table` does.
+  template <typename VectorMarks>
+  std::size_t SkipMarked(std::size_t at, VectorMarks vector_marks,
+                         const std::array<bool, 256>& table) const {
     if (at + ByteVector::kSize <= end_) {
-      const std::uint32_t others = ~TextSpaceBytes(ByteVector::Load(buf_ + at)) & 0xFFFF;
+      // Most runs are shorter than a vector: one look, then bytes.
+      const std::uint32_t others = ~vector_marks(ByteVector::Load(buf_ + at)) & 0xFFFF;
       if (others != 0) return at + static_cast<std::size_t>(__builtin_ctz(others));
       at += ByteVector::kSize;
     }
-    while (at < end_ && kIsTextSpace[buf_[at]]) ++at;
+    while (at < end_ && table[buf_[at]]) ++at;
     return at;
   }
 
   std::size_t SkipSpaces(std::size_t at) const {
-    if (at + ByteVector::kSize <= end_) {
-      // Most runs are shorter than a vector: one look, then bytes.
-      const std::uint32_t others = ~SpaceBytes(ByteVector::Load(buf_ + at)) & 0xFFFF;
-      if (others != 0) return at + static_cast<std::size_t>(__builtin_ctz(others));
-      at += ByteVector::kSize;
-    }
-    while (at < end_ && kIsSpace[buf_[at]]) ++at;
-    return at;
+    return SkipMarked(
+        at, [](ByteVector x) { return SpaceBytes(x); }, kIsSpace);
+  }
+
+  // Past the whitespace that a browser collapses in text.
+  std::size_t SkipTextSpaces(std::size_t at) const {
+    return SkipMarked(
+        at, [](ByteVector x) { return TextSpaceBytes(x); }, kIsTextSpace);
   }
 
   bool TextAt(std::size_t at, std::string_view text) const {
