@@ -32,11 +32,19 @@ import html5lib
 
 SAMPLE_PER_FOLDER = 400
 
-# Tags next to which whitespace may go.
-BREAKS = set("""address article aside blockquote body br caption center col colgroup dd
-details dialog dir div dl dt fieldset figcaption figure footer form frame frameset h1 h2 h3
-h4 h5 h6 head header hgroup hr html legend li link main menu meta nav noframes ol optgroup
-option p pre section summary table tbody td tfoot th thead title tr ul""".split())
+# What separates words and what a reader never sees, from the HTML standard's
+# rendering section (its default style sheet), not from the engine's tables.
+# Elements displayed as blocks, list items, table parts, and BR: whitespace
+# next to them may go.
+BREAKS = set("""html body address blockquote center dialog div figure figcaption footer form
+header hr legend listing main p plaintext pre search xmp article aside h1 h2 h3 h4 h5 h6
+hgroup nav section dir dd dl dt menu ol ul li table caption colgroup col thead tbody tfoot tr
+td th fieldset details summary optgroup option frameset frame br""".split())
+
+# Elements displayed as none: their text is no word a reader sees, and they
+# do not separate the words around them.
+HIDDEN = set("""area base basefont datalist head link meta noembed noframes param rp script
+style template title""".split())
 
 # Elements that a parser opens again in each block where an unclosed one is
 # still active. A whitespace text node makes such a copy too, so removing
@@ -78,7 +86,7 @@ class Document:
                     word += part
                     style = style | frozenset(formatting)
 
-    def _walk(self, element, formatting):
+    def _walk(self, element, formatting, shown=True):
         name = local_name(element.tag)
         if name is not None:  # comments and other nodes have no string tag
             attributes = tuple(sorted(element.attrib.items()))
@@ -88,15 +96,20 @@ class Document:
             else:
                 self.elements.append((name, attributes))
                 inside = formatting
-            if name in BREAKS:
+            # What a hidden element holds is still compared as elements, but
+            # no word of it is seen, and it separates nothing.
+            shows = shown and not (name in HIDDEN or "hidden" in element.attrib or
+                                   (name == "dialog" and "open" not in element.attrib))
+            breaks = shows and name in BREAKS
+            if breaks:
                 self._pieces.append((None, ()))
-            if element.text:
+            if element.text and shows:
                 self._pieces.append((element.text, inside))
             for child in element:
-                self._walk(child, inside)
-            if name in BREAKS:
+                self._walk(child, inside, shows)
+            if breaks:
                 self._pieces.append((None, ()))
-        if element.tail:
+        if element.tail and shown:
             self._pieces.append((element.tail, formatting))
 
 
