@@ -381,10 +381,7 @@ class Run {
   }
 
   bool IsBackupName(const std::string& path) const {
-    const std::size_t last = path.find_last_of(file_system_.PathSeparators());
-    const std::string_view name =
-        std::string_view(path).substr(last == std::string::npos ? 0 : last + 1);
-    return name.starts_with(kBackupPrefix);
+    return NamePart(path, file_system_.PathSeparators()).starts_with(kBackupPrefix);
   }
 
   // Whether `resolved`, a path with its links followed, lies in a folder named.
@@ -432,7 +429,7 @@ class Run {
         std::string resolved;
         if (!file_system_.ResolvePath(path, &resolved).ok() || !InsideRoots(resolved)) {
           Report(ErrorLine(texts::SkippedLinkOutside(path)));
-        } else if (!IsPage(resolved.substr(resolved.find_last_of(separators) + 1))) {
+        } else if (!IsPage(NamePart(resolved, separators))) {
           Report(ErrorLine(texts::SkippedLinkToOther(path)));
         } else {
           targets.push_back({path, {}});

@@ -24,9 +24,7 @@ class ShownProgress {
 // As a server serves the file: XML for an XHTML page's name, HTML for an
 // HTML page's (whatever its first line says); by its content otherwise.
 Syntax SyntaxOfName(const std::string& path, const FileSystem& file_system) {
-  const std::size_t last = path.find_last_of(file_system.PathSeparators());
-  const std::string_view name =
-      std::string_view(path).substr(last == std::string::npos ? 0 : last + 1);
+  const std::string_view name = NamePart(path, file_system.PathSeparators());
   if (HasExtension(name, kXmlPageExtensions)) return Syntax::kXml;
   if (HasExtension(name, kHtmlPageExtensions)) return Syntax::kHtml;
   return Syntax::kByContent;
@@ -48,20 +46,22 @@ Status PageStatus(const std::string& path, const PageCheck& check, bool force) {
 
 }  // namespace
 
-std::string MakeBackupPath(std::string_view path, std::string_view separators) {
+std::string_view NamePart(std::string_view path, std::string_view separators) {
   const std::size_t last = path.find_last_of(separators);
-  const std::size_t name_start = last == std::string_view::npos ? 0 : last + 1;
-  std::string backup(path.substr(0, name_start));
+  return last == std::string_view::npos ? path : path.substr(last + 1);
+}
+
+std::string MakeBackupPath(std::string_view path, std::string_view separators) {
+  const std::string_view name = NamePart(path, separators);
+  std::string backup(path.substr(0, path.size() - name.size()));
   backup += kBackupPrefix;
-  backup += path.substr(name_start);
+  backup += name;
   return backup;
 }
 
 Status CheckIsPage(const std::string& path, std::string_view separators, std::string_view content,
                    const CompactOptions& options) {
-  const std::size_t last = path.find_last_of(separators);
-  const std::string_view name =
-      last == std::string::npos ? std::string_view(path) : std::string_view(path).substr(last + 1);
+  const std::string_view name = NamePart(path, separators);
   const bool named_as_page = options.page_extensions ? HasExtension(name, *options.page_extensions)
                                                      : HasExtension(name, kPageExtensions);
   return PageStatus(path, CheckPage(named_as_page, content), options.force);
@@ -73,7 +73,6 @@ Status CheckPageContent(const std::string& name, std::string_view content, bool 
 
 Status PrepareFile(const std::string& path, FileSystem& file_system, ProgressDisplay& display,
                    const CompactOptions& options, PreparedFile* prepared) {
-  ShownProgress shown(display);
   try {
     std::unique_ptr<OpenedFile> file;
     if (Status opened = file_system.Open(path, &file); !opened.ok()) return opened;
@@ -132,6 +131,7 @@ Status CommitFile(PreparedFile& prepared, FileSystem& file_system, const Compact
 
 Status CompactFile(const std::string& path, FileSystem& file_system, ProgressDisplay& display,
                    CompactReport* report, const CompactOptions& options) {
+  ShownProgress shown(display);
   PreparedFile prepared;
   if (Status ready = PrepareFile(path, file_system, display, options, &prepared); !ready.ok()) {
     return ready;

@@ -16,8 +16,10 @@ namespace skarvel {
 
 inline constexpr std::string_view kBackupPrefix = "BackUp - ";
 
-// The folder part of `path`, then kBackupPrefix, then the name part. The
-// name part begins after the last of `separators`.
+// The name part of `path`: what follows the last of `separators`.
+std::string_view NamePart(std::string_view path, std::string_view separators);
+
+// The folder part of `path`, then kBackupPrefix, then the name part.
 std::string MakeBackupPath(std::string_view path, std::string_view separators);
 
 // What a good run did.
@@ -56,7 +58,8 @@ struct PreparedFile {
 
 // The two halves of CompactFile, for runs over many files that make the
 // replacements of several durable at once (FileSystem::SyncWrites) before
-// they put them in place.
+// they put them in place. PrepareFile draws progress on `display`; showing
+// and hiding it is the caller's.
 Status PrepareFile(const std::string& path, FileSystem& file_system, ProgressDisplay& display,
                    const CompactOptions& options, PreparedFile* prepared);
 Status CommitFile(PreparedFile& prepared, FileSystem& file_system, const CompactOptions& options);
