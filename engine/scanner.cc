@@ -351,11 +351,13 @@ class Scanner {
         // it is a comment to a browser, which ends at the first ">".
         if ((xml_ || foreign_depth_ > 0) && TextAt(read_, "<![CDATA[")) {
           const std::size_t close = View(read_, end_).find("]]>");
-          if (close != std::string_view::npos) {
-            CopyTo(read_ + close + 3);
-            TextWritten();
+          if (close == std::string_view::npos) {
+            mode_ = Mode::kVerbatim;  // an unended section runs to the end of the file
             return;
           }
+          CopyTo(read_ + close + 3);
+          TextWritten();
+          return;
         }
         CopyTo(After(read_, '>'));
         return;
@@ -452,6 +454,7 @@ class Scanner {
   std::size_t ReadTag(std::size_t at) {
     bool bare_value = false;  // what was written last is a value without quotes
     bool bare_name = false;   // what was written last is an attribute's name alone
+    bool slash = false;       // what was read last is the "/" of "/>"
     for (;;) {
       // Whitespace, and any "/" that no ">" follows, which a browser skips.
       const std::size_t space = at;
@@ -466,7 +469,7 @@ class Scanner {
       const std::uint8_t c = buf_[at];
       if (c == '>') {
         if constexpr (compact) Put('>');
-        self_closed_ = at > 0 && buf_[at - 1] == '/';
+        self_closed_ = slash;
         return at + 1;
       }
       if (c == '/' && at + 1 < end_) {
@@ -476,6 +479,7 @@ class Scanner {
           Put('/');
         }
         bare_value = bare_name = false;
+        slash = true;
         ++at;
         continue;
       }
@@ -775,13 +779,32 @@ class Scanner {
   ProgressDisplay& display_;
 };
 
+// XML where the first markup, after whitespace, byte-order marks and
+// comments, is an XML declaration. Compacting takes only whitespace and
+// comments away before it, so a second run finds the same.
+Syntax SyntaxOfContent(std::string_view content) {
+  for (;;) {
+    if (!content.empty() && kIsSpace[static_cast<std::uint8_t>(content.front())]) {
+      content.remove_prefix(1);
+    } else if (content.starts_with("\xEF\xBB\xBF")) {
+      content.remove_prefix(3);
+    } else if (content.starts_with("<!--")) {
+      const std::size_t end = std::min(content.find("-->", 2), content.find("--!>", 4));
+      if (end == std::string_view::npos) break;
+      content.remove_prefix(end + (content[end + 2] == '!' ? 4 : 3));
+    } else {
+      break;
+    }
+  }
+  return content.starts_with("<?xml") ? Syntax::kXml : Syntax::kHtml;
+}
+
 }  // namespace
 
 ScanResult Compact(char* text, std::size_t length, ProgressDisplay& display, Syntax syntax) {
   if (syntax == Syntax::kByContent) {
-    std::string_view content = std::string_view(text, length).substr(kPadHead.size());
-    if (content.starts_with("\xEF\xBB\xBF")) content.remove_prefix(3);
-    syntax = content.starts_with("<?xml") ? Syntax::kXml : Syntax::kHtml;
+    const std::size_t page = length - kPadHead.size() - kPadTail.size();
+    syntax = SyntaxOfContent(std::string_view(text + kPadHead.size(), page));
   }
   return Scanner(text, length, display, syntax).Run();
 }

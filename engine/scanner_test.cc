@@ -170,6 +170,13 @@ TEST(ScannerTest, DeclarationsStay) {
       {"<li><![CDATA[>]]>··x", "<li><![CDATA[>]]>·x"},
       {"<svg><![CDATA[·x··>·y··]]>··<b>z</b></svg>", "<svg><![CDATA[·x··>·y··]]>·<b>z</b></svg>"},
       {"<svg/><![CDATA[>··]]>", "<svg/><![CDATA[>·]]>"},
+      {"<svg·/><![CDATA[>␊", "<svg/><![CDATA[>"},
+      // XML by its first markup, after what compacting takes away.
+      {"␍<?xml><![CDATA[><pre>]]>␊", "<?xml><![CDATA[><pre>]]>"},
+      {"<!--x--><?xml><p·a=\"b\">·</p>", "<?xml><p·a=\"b\"></p>"},
+      {"␍\xEF\xBB\xBF<?xml><![CDATA[><!--]]>␍", "\xEF\xBB\xBF<?xml><![CDATA[><!--]]>"},
+      // Unended, it runs to the end of the file, which stays as it is.
+      {"<?xml><![CDATA[><b␍]]·><html>␍T", "<?xml><![CDATA[><b␍]]·><html>␍T"},
       {"<?xml·version=\"1.0\"?><p><![CDATA[·x··>·y··]]>··z</p>",
        "<?xml·version=\"1.0\"?><p><![CDATA[·x··>·y··]]>·z</p>"},
       {"a·<!-x··->·y", "a·<!-x··->·y"},
