@@ -20,9 +20,6 @@ constexpr bool IsDigit(std::uint8_t c) {
   return c >= '0' && c <= '9';
 }
 
-// Longer than any named character reference.
-constexpr std::size_t kLongestReference = 40;
-
 constexpr std::uint8_t Lower(std::uint8_t c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<std::uint8_t>(c + ('a' - 'A')) : c;
 }
@@ -168,12 +165,6 @@ class Scanner {
         at, [](ByteVector x) { return SpaceBytes(x); }, kIsSpace);
   }
 
-  // Past the whitespace that a browser collapses in text.
-  std::size_t SkipTextSpaces(std::size_t at) const {
-    return SkipMarked(
-        at, [](ByteVector x) { return TextSpaceBytes(x); }, kIsTextSpace);
-  }
-
   bool TextAt(std::size_t at, std::string_view text) const {
     return at + text.size() <= end_ && std::memcmp(buf_ + at, text.data(), text.size()) == 0;
   }
@@ -198,6 +189,10 @@ class Scanner {
   template <typename VectorMarks>
   std::size_t EndOf(std::size_t at, VectorMarks vector_marks) const {
     return static_cast<std::size_t>(FindMarked(buf_ + at, end_ - at, vector_marks) - buf_);
+  }
+
+  bool HoldsFormFeed(std::size_t from, std::size_t to) const {
+    return std::memchr(buf_ + from, '\f', to - from) != nullptr;
   }
 
   std::string_view View(std::size_t from, std::size_t to) const {
@@ -279,7 +274,7 @@ class Scanner {
     const std::uint8_t c = buf_[read_];
     if (c == '<') {
       ScanMarkup();
-    } else if (kIsTextSpace[c]) {
+    } else if (kIsSpace[c]) {
       ScanWhitespace();
     } else {
       const std::size_t limit = std::min(checkpoint_ + 1, end_) - read_;
@@ -292,19 +287,34 @@ class Scanner {
 
   void TextWritten() {
     after_break_ = false;
+    text_open_ = true;
     in_head_ = false;  // text ends HEAD
   }
 
   // A run of whitespace, with the comments that go within it, becomes one
   // space, or nothing where it touches the start or end of the file or a tag
   // around which no browser shows whitespace, or lies between tags in HEAD.
+  //
+  // A run that holds a form feed is kept as it is, comments and all. The
+  // tokenizer counts a form feed as whitespace but CSS does not: a browser
+  // draws it, yet may drop it from a text node of whitespace alone, so
+  // neither the run nor the text nodes it makes may change.
   void ScanWhitespace() {
-    std::size_t at = SkipTextSpaces(read_);
+    std::size_t at = SkipSpaces(read_);
+    const std::size_t first_comment = at;
+    bool form_feed = HoldsFormFeed(read_, at);
     while (TextAt(at, "<!--")) {
       const Comment comment = ReadComment(at);
       if (comment.kind != CommentKind::kRemovable) break;
-      at = SkipTextSpaces(comment.end);
+      at = SkipSpaces(comment.end);
+      form_feed |= HoldsFormFeed(comment.end, at);
     }
+    if (form_feed) {
+      CopyTo(at);
+      TextWritten();
+      return;
+    }
+    if (at != first_comment && text_open_ && TextFollows(at)) at = first_comment;
     read_ = at;
     if (at >= end_) return;
     // While a formatting element is left open, a browser opens it again at
@@ -320,6 +330,7 @@ class Scanner {
       }
     }
     Put(' ');
+    text_open_ = true;
   }
 
   void ScanMarkup() {
@@ -332,11 +343,13 @@ class Scanner {
         return;
       case Markup::kComment: {
         const Comment comment = ReadComment(read_);
-        if (comment.kind == CommentKind::kRemovable && !WouldJoinText()) {
+        if (comment.kind == CommentKind::kRemovable &&
+            !HoldsFormFeed(comment.end, SkipSpaces(comment.end)) &&
+            !(text_open_ && TextFollows(comment.end))) {
           read_ = comment.end;  // whatever stood around it now meets
         } else if (comment.kind != CommentKind::kUnterminated) {
           CopyTo(comment.end);
-          after_break_ = false;
+          after_break_ = text_open_ = false;
         } else {
           mode_ = Mode::kVerbatim;  // it hides the rest of the file from a browser
         }
@@ -345,6 +358,7 @@ class Scanner {
       case Markup::kDoctype:
         CopyTo(After(read_, '>'));
         after_break_ = true;
+        text_open_ = false;
         return;
       case Markup::kDeclaration:
         // A CDATA section is text in XML and in SVG and MathML; elsewhere
@@ -360,6 +374,7 @@ class Scanner {
           return;
         }
         CopyTo(After(read_, '>'));
+        text_open_ = false;
         return;
       case Markup::kStartTag:
       case Markup::kEndTag:
@@ -368,17 +383,23 @@ class Scanner {
     }
   }
 
-  // Whether text written last would read differently with what follows a
-  // comment right after it: a "<" that would open a tag, or a character
-  // reference ("&", "&amp", "&#60") that would take more letters or digits.
-  bool WouldJoinText() const {
-    std::size_t at = write_;
-    while (at > kPadHead.size() &&
-           (IsLetter(buf_[at - 1]) || IsDigit(buf_[at - 1]) || buf_[at - 1] == '#') &&
-           write_ - at < kLongestReference) {
-      --at;
+  // Whether text comes next from `at` on, past whitespace and the comments
+  // that go. A comment between two pieces of text keeps them apart as two
+  // text nodes, and a browser lays out each node's glyphs from its own start,
+  // so joining them can move glyphs by a fraction of a pixel; it also keeps
+  // "&amp" and "<" from joining what follows into a reference or a tag.
+  bool TextFollows(std::size_t at) {
+    for (;;) {
+      at = SkipSpaces(at);
+      if (at >= end_) return false;
+      if (buf_[at] != '<') return true;
+      const Markup kind = ReadMarkup(at).kind;
+      if (kind == Markup::kText) return true;
+      if (kind != Markup::kComment) return false;
+      const Comment comment = ReadComment(at);
+      if (comment.kind != CommentKind::kRemovable) return false;
+      at = comment.end;
     }
-    return at > kPadHead.size() && (buf_[at - 1] == '&' || (at == write_ && buf_[at - 1] == '<'));
   }
 
   // Tags.
@@ -390,6 +411,7 @@ class Scanner {
       return;
     }
     const bool start = tag.kind == Markup::kStartTag;
+    text_open_ = false;
     const std::uint16_t protects = kRawText | kKeepsWhitespace | kIsPlaintext;
     if (start && (tag.element.flags & protects)) {
       // The start tag of a protected element is copied as it is. The name is
@@ -756,6 +778,9 @@ class Scanner {
   // which no browser shows it.
   bool after_break_ = true;
   bool in_head_ = false;
+  // What was written last is text, or whitespace kept as text: more text now
+  // would join its text node.
+  bool text_open_ = false;
   bool comment_end_missing_ = false;
   OpenFormatting open_formatting_;
   std::size_t foreign_depth_ = 0;  // SVG and MATH elements open

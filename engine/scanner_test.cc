@@ -46,10 +46,13 @@ TEST(ScannerTest, WhitespaceInTextBecomesOneSpace) {
       {"be␊used", "be·used"},
       {"a␍b", "a·b"},
       {"a⇥⇥b", "a·b"},
-      // A form feed is drawn, not collapsed: text of its own.
+      // A form feed is drawn, not collapsed: a run that holds one stays as it is.
       {"a␌b", "a␌b"},
-      {"a··␌··b", "a·␌·b"},
-      {"<p>␌</p>··␌", "<p>␌</p>␌"},
+      {"a··␌··b", "a··␌··b"},
+      {"<p>␌</p>··␌", "<p>␌</p>··␌"},
+      {"a␌<!--·c·-->·␌</i>", "a␌<!--·c·-->·␌</i>"},
+      {"a<!--·c·-->·␌</i>", "a<!--·c·-->·␌</i>"},
+      {"<p><!--·c·-->b␌·c", "<p>b␌·c"},
       {"<p␌class=x␌>a</p>", "<p·class=x>a</p>"},
       {"one···two·⇥·␍␊three", "one·two·three"},
       {"cgi_handlers[]·=·{", "cgi_handlers[]·=·{"},
@@ -128,17 +131,30 @@ TEST(ScannerTest, WhitespaceBetweenTagsInHeadGoes) {
 
 TEST(ScannerTest, CommentsThatGoAreTransparent) {
   ExpectCompacts({
-      {"a<!--·one·-->·b·<!--·two·-->c", "a·b·c"},
-      {"a<!--x-->b", "ab"},
-      {"a·<!--x-->·<!--y-->·b", "a·b"},
       {"<p>·<!--x-->·a", "<p>a"},
       {"a·<!--x--><p>", "a<p>"},
-      {"a<!-->b", "ab"},
-      {"a<!--->b", "ab"},
-      {"a<!---->b", "ab"},
-      {"a<!--x--!>b", "ab"},
-      {"a<!--·x·--->b", "ab"},
-      {"a<!--x->y-->b", "ab"},
+      {"a<!--x-->·<b>", "a·<b>"},
+      {"</b><!--x-->b·<!--y-->·<i>", "</b>b·<i>"},
+      {"<p><!-->b", "<p>b"},
+      {"<p><!--->b", "<p>b"},
+      {"<p><!---->b", "<p>b"},
+      {"<p><!--x--!>b", "<p>b"},
+      {"<p><!--·x·--->b", "<p>b"},
+      {"<p><!--x->y-->b", "<p>b"},
+  });
+}
+
+// Between two pieces of text, a comment keeps them apart as two text nodes,
+// whose glyphs a browser places from each node's own start; and it keeps
+// "&amp" or "<" from joining what follows into a reference or a tag.
+TEST(ScannerTest, CommentsBetweenTextStay) {
+  ExpectCompacts({
+      {"a<!--x-->b", "a<!--x-->b"},
+      {"a<!--·one·-->·b·<!--·two·-->c", "a<!--·one·-->·b·<!--·two·-->c"},
+      {"a·<!--x-->·<!--y-->·b", "a·<!--x-->·b"},
+      {"a<!--x-->···b", "a<!--x-->·b"},
+      {"&amp<!--x-->;", "&amp<!--x-->;"},
+      {"<<!--x-->b>", "<<!--x-->b>"},
   });
 }
 

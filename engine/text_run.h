@@ -19,32 +19,16 @@ inline constexpr std::array<bool, 256> kIsSpace = [] {
   return table;
 }();
 
-// Whitespace that a browser collapses in text: space, TAB, LF and CR. A form
-// feed is whitespace to the tokenizer but not to CSS, which draws it, so in
-// text it is kept as it is.
-inline constexpr std::array<bool, 256> kIsTextSpace = [] {
-  std::array<bool, 256> table = kIsSpace;
-  table['\f'] = false;
-  return table;
-}();
-
 // Bytes of running text that the scan must look at: whitespace other than a
 // lone space, and "<". A space is quiet unless whitespace or "<" follows it.
 inline constexpr std::array<bool, 256> kStopsText = [] {
   std::array<bool, 256> table{};
-  for (unsigned char c : {'\t', '\n', '\r', '<'}) table[c] = true;
+  for (unsigned char c : {'\t', '\n', '\r', '\f', '<'}) table[c] = true;
   return table;
 }();
 
 inline bool IsQuietText(std::uint8_t c, std::uint8_t next) {
-  return !kStopsText[c] && !(c == ' ' && (kIsTextSpace[next] || next == '<'));
-}
-
-// The bytes of `x` that a browser collapses in text.
-inline std::uint32_t TextSpaceBytes(ByteVector x) {
-  return ((x == ByteVector::Splat(' ')) | (x == ByteVector::Splat('\t')) |
-          (x == ByteVector::Splat('\n')) | (x == ByteVector::Splat('\r')))
-      .Mask();
+  return !kStopsText[c] && !(c == ' ' && (kIsSpace[next] || next == '<'));
 }
 
 // The whitespace bytes of `x`.
@@ -99,7 +83,7 @@ inline void CopyDown(std::uint8_t* to, const std::uint8_t* from, std::size_t cou
 
 // The bytes of `x` that may not be quiet text, `next` holding the byte after
 // each: TAB, LF, VT, FF, CR and "<", and a space before any of those or
-// another space. VT and FF are text, but rare enough to leave to the slow path.
+// another space. VT is text, but rare enough to leave to the slow path.
 inline std::uint32_t LoudTextBytes(ByteVector x, ByteVector next) {
   const ByteVector space = ByteVector::Splat(' ');
   const ByteVector less = ByteVector::Splat('<');
