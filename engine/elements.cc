@@ -47,103 +47,109 @@ struct Element {
   std::uint16_t flags;
   std::uint8_t formatting = 0;
   TableRole table = TableRole::kNone;
+  BlockRole block = BlockRole::kInline;
 };
+
+using enum BlockRole;
+constexpr TableRole kNoTable = TableRole::kNone;
 
 constexpr std::uint16_t kBreak = kBreaksText;
 constexpr std::uint16_t kInHead = kBelongsInHead;
 constexpr std::uint16_t kHidden = kDrawsNothing;
+constexpr std::uint16_t kLeaves = kLeavesForeign;
 
 constexpr Element kElements[] = {
     {"a", 0, 1},
-    {"b", 0, 2},
-    {"big", 0, 3},
-    {"code", 0, 4},
-    {"em", 0, 5},
+    {"b", kLeaves, 2},
+    {"big", kLeaves, 3},
+    {"code", kLeaves, 4},
+    {"em", kLeaves, 5},
     {"font", 0, 6},
-    {"i", 0, 7},
-    {"nobr", 0, 8},
-    {"s", 0, 9},
-    {"small", 0, 10},
-    {"strike", 0, 11},
-    {"strong", 0, 12},
-    {"tt", 0, 13},
-    {"u", 0, 14},
-    {"address", kBreak},
-    {"applet", kKeepsWhitespace},
-    {"article", kBreak},
-    {"aside", kBreak},
+    {"i", kLeaves, 7},
+    {"nobr", kLeaves, 8},
+    {"s", kLeaves, 9},
+    {"small", kLeaves, 10},
+    {"strike", kLeaves, 11},
+    {"strong", kLeaves, 12},
+    {"tt", kLeaves, 13},
+    {"u", kLeaves, 14},
+    {"address", kBreak, 0, kNoTable, kPassable},
+    {"applet", kKeepsWhitespace, 0, kNoTable, kBoundary},
+    {"article", kBreak, 0, kNoTable, kBlock},
+    {"aside", kBreak, 0, kNoTable, kBlock},
     {"base", kInHead | kHidden},
     {"basefont", kInHead},
     {"bgsound", kInHead},
-    {"blockquote", kBreak},
-    {"body", kBreak},
-    {"br", kBreak},
-    {"caption", kBreak, 0, TableRole::kCell},
-    {"center", kBreak},
-    {"col", kBreak},
-    {"colgroup", kBreak},
-    {"dd", kBreak},
-    {"details", kBreak},
-    {"dialog", kBreak},
-    {"dir", kBreak},
-    {"div", kBreak},
-    {"dl", kBreak},
-    {"dt", kBreak},
-    {"fieldset", kBreak},
-    {"figcaption", kBreak},
-    {"figure", kBreak},
-    {"footer", kBreak},
-    {"form", kBreak},
-    {"frame", kBreak},
-    {"frameset", kBreak},
-    {"h1", kBreak},
-    {"h2", kBreak},
-    {"h3", kBreak},
-    {"h4", kBreak},
-    {"h5", kBreak},
-    {"h6", kBreak},
-    {"head", kBreak | kIsHead | kInHead},
-    {"header", kBreak},
-    {"hgroup", kBreak},
-    {"hr", kBreak},
-    {"html", kBreak},
+    {"blockquote", kBreak | kLeaves, 0, kNoTable, kBlock},
+    {"body", kBreak | kLeaves, 0, kNoTable, kBody},
+    {"br", kBreak | kLeaves, 0, kNoTable, kLineBreak},
+    {"caption", kBreak, 0, TableRole::kCell, kCaption},
+    {"center", kBreak | kLeaves, 0, kNoTable, kBlock},
+    {"col", kBreak, 0, kNoTable, kColumn},
+    {"colgroup", kBreak, 0, kNoTable, kColumnGroup},
+    {"dd", kBreak | kLeaves, 0, kNoTable, kDefinition},
+    {"details", kBreak, 0, kNoTable, kBlock},
+    {"dialog", kBreak, 0, kNoTable, kDialog},
+    {"dir", kBreak, 0, kNoTable, kBlock},
+    {"div", kBreak | kLeaves, 0, kNoTable, kPassable},
+    {"dl", kBreak | kLeaves, 0, kNoTable, kBlock},
+    {"dt", kBreak | kLeaves, 0, kNoTable, kDefinition},
+    {"fieldset", kBreak, 0, kNoTable, kBlock},
+    {"figcaption", kBreak, 0, kNoTable, kBlock},
+    {"figure", kBreak, 0, kNoTable, kBlock},
+    {"footer", kBreak, 0, kNoTable, kBlock},
+    {"form", kBreak, 0, kNoTable, kForm},
+    {"frame", 0},
+    {"frameset", 0},
+    {"h1", kBreak | kLeaves, 0, kNoTable, kHeading},
+    {"h2", kBreak | kLeaves, 0, kNoTable, kHeading},
+    {"h3", kBreak | kLeaves, 0, kNoTable, kHeading},
+    {"h4", kBreak | kLeaves, 0, kNoTable, kHeading},
+    {"h5", kBreak | kLeaves, 0, kNoTable, kHeading},
+    {"h6", kBreak | kLeaves, 0, kNoTable, kHeading},
+    {"head", kBreak | kLeaves | kIsHead | kInHead, 0, kNoTable, kDocument},
+    {"header", kBreak, 0, kNoTable, kBlock},
+    {"hgroup", kBreak, 0, kNoTable, kBlock},
+    {"hr", kBreak | kLeaves, 0, kNoTable, kVoid},
+    {"html", kBreak, 0, kNoTable, kDocument},
     {"iframe", kRawText},
-    {"legend", kBreak},
-    {"li", kBreak},
+    {"legend", kBreak, 0, kNoTable, kOther},
+    {"li", kBreak | kLeaves, 0, kNoTable, kListItem},
     {"link", kInHead | kHidden},
-    {"listing", kKeepsWhitespace},
-    {"main", kBreak},
-    {"menu", kBreak},
-    {"meta", kInHead | kHidden},
-    {"marquee", 0, 0, TableRole::kMarker},
-    {"math", kIsForeign},
-    {"nav", kBreak},
+    {"listing", kKeepsWhitespace | kLeaves, 0, kNoTable, kBlock},
+    {"main", kBreak, 0, kNoTable, kBlock},
+    {"menu", kBreak | kLeaves, 0, kNoTable, kBlock},
+    {"meta", kInHead | kHidden | kLeaves},
+    {"marquee", 0, 0, TableRole::kMarker, kBoundary},
+    {"math", kIsForeign, 0, kNoTable, kForeign},
+    {"nav", kBreak, 0, kNoTable, kBlock},
     {"noembed", kRawText},
     {"noframes", kInHead | kRawText | kHidden},
     {"noscript", kInHead | kRawText},
-    {"object", 0, 0, TableRole::kMarker},
-    {"ol", kBreak},
-    {"optgroup", kBreak},
-    {"option", kBreak},
-    {"p", kBreak},
+    {"object", 0, 0, TableRole::kMarker, kBoundary},
+    {"ol", kBreak | kLeaves, 0, kNoTable, kList},
+    {"optgroup", kBreak, 0, kNoTable, kOption},
+    {"option", kBreak, 0, kNoTable, kOption},
+    {"p", kBreak | kLeaves, 0, kNoTable, kParagraph},
     {"plaintext", kIsPlaintext},
-    {"pre", kBreak | kKeepsWhitespace},
+    {"pre", kBreak | kLeaves | kKeepsWhitespace, 0, kNoTable, kBlock},
     {"script", kInHead | kRawText | kIsScript | kHidden},
-    {"section", kBreak},
+    {"search", kBreak, 0, kNoTable, kBlock},
+    {"section", kBreak, 0, kNoTable, kBlock},
     {"style", kInHead | kRawText | kHidden},
-    {"summary", kBreak},
-    {"svg", kIsForeign},
-    {"table", kBreak, 0, TableRole::kTable},
-    {"tbody", kBreak, 0, TableRole::kRowGroup},
-    {"td", kBreak, 0, TableRole::kCell},
-    {"template", kInHead | kHidden, 0, TableRole::kMarker},
+    {"summary", kBreak, 0, kNoTable, kBlock},
+    {"svg", kIsForeign, 0, kNoTable, kForeign},
+    {"table", kBreak | kLeaves, 0, TableRole::kTable, kTable},
+    {"tbody", kBreak, 0, TableRole::kRowGroup, kRowGroup},
+    {"td", kBreak, 0, TableRole::kCell, kCell},
+    {"template", kInHead | kHidden, 0, TableRole::kMarker, kTemplate},
     {"textarea", kRawText},
-    {"tfoot", kBreak, 0, TableRole::kRowGroup},
-    {"th", kBreak, 0, TableRole::kCell},
-    {"thead", kBreak, 0, TableRole::kRowGroup},
+    {"tfoot", kBreak, 0, TableRole::kRowGroup, kRowGroup},
+    {"th", kBreak, 0, TableRole::kCell, kCell},
+    {"thead", kBreak, 0, TableRole::kRowGroup, kRowGroup},
     {"title", kInHead | kRawText | kHidden},
-    {"tr", kBreak, 0, TableRole::kRowGroup},
-    {"ul", kBreak},
+    {"tr", kBreak, 0, TableRole::kRowGroup, kRow},
+    {"ul", kBreak | kLeaves, 0, kNoTable, kList},
     {"xmp", kRawText},
 };
 
@@ -160,13 +166,14 @@ constexpr std::size_t Slot(const Key& key) {
   return static_cast<std::size_t>(((key.head ^ (key.tail * 31)) * 0x9E3779B97F4A7C15u) >> 56);
 }
 
-constexpr auto kTable = [] {
+constexpr auto kLookup = [] {
   std::array<Entry, kSlots> table{};
   for (const Element& e : kElements) {
     const Key key = MakeKey(e.name);
     std::size_t slot = Slot(key);
     while (!(table[slot].key == Key{})) slot = (slot + 1) % kSlots;
-    table[slot] = {key, {e.flags, e.formatting, e.table}};
+    table[slot] = {key, {e.flags, e.formatting, e.table, e.block,
+                         static_cast<std::uint8_t>(&e - kElements + 1)}};
   }
   return table;
 }();
@@ -191,8 +198,8 @@ ElementInfo ElementInfoAt(const std::uint8_t* name, std::size_t length) {
   }
   const Key key{Lower(head), Lower(tail) | (std::uint64_t{length} << 56)};
   for (std::size_t slot = Slot(key);; slot = (slot + 1) % kSlots) {
-    if (kTable[slot].key == key) return kTable[slot].info;
-    if (kTable[slot].key == Key{}) return {};
+    if (kLookup[slot].key == key) return kLookup[slot].info;
+    if (kLookup[slot].key == Key{}) return {};
   }
 }
 

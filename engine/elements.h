@@ -28,6 +28,8 @@ enum ElementFlag : std::uint16_t {
   // body…): its tags neither separate words nor end a block, so whitespace
   // beside them is what it would be without them.
   kDrawsNothing = 1 << 8,
+  // Its start tag ends SVG or MathML content around it, and is HTML.
+  kLeavesForeign = 1 << 9,
 };
 
 // The formatting elements, which a browser opens again in each block while
@@ -45,10 +47,43 @@ enum class TableRole : std::uint8_t {
   kMarker,    // OBJECT, MARQUEE and TEMPLATE
 };
 
+// How an element opens and closes in a browser's stack of open elements, as
+// far as the boxes that separate words go.
+enum class BlockRole : std::uint8_t {
+  kInline,       // not followed: its tags make no block box
+  kBlock,        // its end tag closes it only while it is in scope
+  kPassable,     // DIV and ADDRESS: blocks that an LI, DD or DT start looks past
+  kParagraph,    // P: its end tag always makes a box, an empty one if none is open
+  kOther,        // LEGEND: closed as any unknown element is
+  kOption,       // OPTION, OPTGROUP: followed no further than their start tags
+  kLineBreak,    // BR: its end tag is read as a start tag
+  kVoid,         // HR: never left open
+  kColumn,       // COL: a table part, never left open
+  kListItem,     // LI
+  kDefinition,   // DD, DT
+  kHeading,      // H1 to H6: any heading's end tag closes any
+  kList,         // OL, UL: they bound where an LI's end tag looks
+  kDialog,       // hidden unless it has an OPEN attribute
+  kForm,         // only one is open at a time
+  kTable,
+  kRowGroup,     // TBODY, THEAD, TFOOT
+  kRow,          // TR
+  kCell,         // TD, TH
+  kCaption,
+  kColumnGroup,  // COLGROUP
+  kDocument,     // HTML, HEAD: one of each, then dropped
+  kBody,         // BODY: one, then dropped
+  kBoundary,     // APPLET, OBJECT, MARQUEE: the end tags inside find nothing outside
+  kTemplate,     // a boundary whose content is never shown
+  kForeign,      // SVG, MATH
+};
+
 struct ElementInfo {
   std::uint16_t flags = 0;
   std::uint8_t formatting = 0;  // 1 + its index among the formatting elements, or 0
   TableRole table = TableRole::kNone;
+  BlockRole block = BlockRole::kInline;
+  std::uint8_t id = 0;  // tells names apart: 1 + its place in the scan's table, or 0
 };
 
 // What the scan knows of the element named by the `length` bytes at `name`,

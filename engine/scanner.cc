@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/elements.h"
+#include "engine/open_blocks.h"
 #include "engine/open_formatting.h"
 #include "engine/text_run.h"
 
@@ -53,6 +54,12 @@ struct MarkupAt {
   std::size_t name_begin = 0;  // of a tag
   std::size_t name_end = 0;
   ElementInfo element{};  // of a tag
+  TagEffect effect = TagEffect::kInline;
+  bool hidden = false;  // a start tag with a HIDDEN attribute, or a DIALOG without OPEN
+  // A TABLE start tag that content other than the table's own follows: a
+  // browser moves that content out in front of the table, next to what
+  // precedes it, and the whitespace between them stays.
+  bool moves_content = false;
 };
 
 enum class CommentKind {
@@ -89,6 +96,7 @@ class Scanner {
         read_(kPadHead.size()),
         write_(kPadHead.size()),
         last_greater_(LastGreater()),
+        tail_(TailStart()),
         display_(display) {}
 
   ScanResult Run() {
@@ -122,6 +130,19 @@ class Scanner {
     std::size_t at = end_;
     while (at > read_ && buf_[at - 1] != '>') --at;
     return at > read_ ? at - 1 : 0;
+  }
+
+  // Where the file's trailing run of whitespace and BODY and HTML end tags
+  // begins: nothing after it is shown.
+  std::size_t TailStart() const {
+    std::size_t at = end_;
+    for (;;) {
+      while (at > read_ && kIsSpace[buf_[at - 1]]) --at;
+      if (at < read_ + 7 || !(FoldedTextAt(at - 7, "</body>") || FoldedTextAt(at - 7, "</html>"))) {
+        return at;
+      }
+      at -= 7;
+    }
   }
 
   // Output.
@@ -223,7 +244,11 @@ class Scanner {
       name = at + 2;
     } else if (next == '!') {
       if (TextAt(at, "<!--")) return {Markup::kComment};
-      return {FoldedTextAt(at, "<!doctype") ? Markup::kDoctype : Markup::kDeclaration};
+      if (!FoldedTextAt(at, "<!doctype")) return {Markup::kDeclaration};
+      // Only the first thing in a page is a DOCTYPE; later ones are dropped.
+      MarkupAt doctype{Markup::kDoctype};
+      doctype.effect = open_blocks_.BodyStarted() ? TagEffect::kTransparent : TagEffect::kBreaks;
+      return doctype;
     } else if (next == '?') {
       return {Markup::kDeclaration};
     } else {
@@ -232,8 +257,78 @@ class Scanner {
     const std::size_t name_end = EndOf(name + 1, [](ByteVector x) {
       return SpaceBytes(x) | ((x == ByteVector::Splat('/')) | (x == ByteVector::Splat('>'))).Mask();
     });
+    MarkupAt tag{kind, name, name_end, ElementInfoAt(buf_ + name, name_end - name)};
+    if (kind == Markup::kStartTag) {
+      std::size_t tag_end = name_end + 1;
+      if ((tag.element.flags & kBreaksText) && name_end < end_ && buf_[name_end] != '>') {
+        const Attributes found = FindAttributes(name_end);
+        tag.hidden = found.hidden || (tag.element.block == BlockRole::kDialog && !found.open);
+        tag_end = found.end + 1;
+      } else {
+        tag.hidden = tag.element.block == BlockRole::kDialog;
+      }
+      tag.moves_content =
+          tag.element.block == BlockRole::kTable && !TableContentAt(SkipSpaces(tag_end));
+      tag.effect = open_blocks_.StartTagEffect(tag.element, tag.hidden);
+    } else {
+      tag.effect = open_blocks_.EndTagEffect(tag.element, at >= tail_);
+    }
+    return tag;
+  }
+
+  struct Attributes {
+    bool hidden = false;
+    bool open = false;
+    std::size_t end = 0;  // where the tag's ">" is, as far as it was read
+  };
+
+  // Whether the tag whose name ends at `at` has a HIDDEN or an OPEN
+  // attribute, its attributes read as the tokenizer reads them.
+  Attributes FindAttributes(std::size_t at) const {
+    Attributes found;
+    for (;;) {
+      at = SkipSpaces(at);
+      while (at + 1 < end_ && buf_[at] == '/' && buf_[at + 1] != '>') at = SkipSpaces(at + 1);
+      found.end = at + (at + 1 < end_ && buf_[at] == '/');
+      if (at >= end_ || buf_[at] == '>' || buf_[at] == '/') return found;
+      const std::size_t name = at;
+      at = EndOf(at + 1, [](ByteVector x) {
+        return SpaceBytes(x) | ((x == ByteVector::Splat('/')) | (x == ByteVector::Splat('>')) |
+                                (x == ByteVector::Splat('=')))
+                                   .Mask();
+      });
+      if (at - name == 6 && FoldedTextAt(name, "hidden")) found.hidden = true;
+      if (at - name == 4 && FoldedTextAt(name, "open")) found.open = true;
+      const std::size_t equals = SkipSpaces(at);
+      if (equals >= end_ || buf_[equals] != '=') continue;
+      at = SkipSpaces(equals + 1);
+      if (at >= end_) return found;
+      const std::uint8_t quote = buf_[at];
+      if (quote == '"' || quote == '\'') {
+        const void* close = std::memchr(buf_ + at + 1, quote, end_ - at - 1);
+        if (!close) return found;
+        at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(close) - buf_) + 1;
+      } else if (quote != '>') {
+        at = EndOf(at, [](ByteVector x) {
+          return SpaceBytes(x) | (x == ByteVector::Splat('>')).Mask();
+        });
+      }
+    }
+  }
+
+  // Whether a tag that a table holds as its own begins at `at`: a table
+  // part's start tag, or the table's end tag.
+  bool TableContentAt(std::size_t at) const {
+    if (at + 2 >= end_ || buf_[at] != '<') return false;
+    if (FoldedTextAt(at, "</table") && at + 7 < end_ && kEndsTagName[buf_[at + 7]]) return true;
+    const std::size_t name = at + 1;
+    if (!IsLetter(buf_[name])) return false;
+    const std::size_t name_end = EndOf(name + 1, [](ByteVector x) {
+      return SpaceBytes(x) | ((x == ByteVector::Splat('/')) | (x == ByteVector::Splat('>'))).Mask();
+    });
     const ElementInfo element = ElementInfoAt(buf_ + name, name_end - name);
-    return {kind, name, name_end, element};
+    return element.table == TableRole::kRowGroup || element.table == TableRole::kCell ||
+           element.block == BlockRole::kColumnGroup || element.block == BlockRole::kColumn;
   }
 
   // The comment that begins at `at`, ended the way a browser ends it.
@@ -289,6 +384,10 @@ class Scanner {
     after_break_ = false;
     text_open_ = true;
     in_head_ = false;  // text ends HEAD
+    if (!open_blocks_.BodyStarted()) {
+      open_blocks_.TextWritten();
+      markup_at_ = 0;  // what a tag does may have changed
+    }
   }
 
   // A run of whitespace, with the comments that go within it, becomes one
@@ -320,12 +419,15 @@ class Scanner {
     // While a formatting element is left open, a browser opens it again at
     // whitespace, and what follows lands inside the copy: the space stays.
     const bool reopens = open_formatting_.Any();
-    if (after_break_ && !reopens) return;
-    if (buf_[at] == '<') {
+    // Text in a table itself is moved out in front of the table with the
+    // whitespace around it, where that whitespace is shown.
+    const bool fosters = open_blocks_.Fosters();
+    const bool text_next = buf_[at] != '<' || ReadMarkup(at).kind == Markup::kText;
+    if (after_break_ && !reopens && !(fosters && text_next)) return;
+    if (!text_next) {
       const MarkupAt& next = ReadMarkup(at);
-      if (next.kind != Markup::kText &&
-          (in_head_ ||
-           (!reopens && (next.kind == Markup::kDoctype || (next.element.flags & kBreaksText))))) {
+      if (in_head_ || (!reopens && next.effect == TagEffect::kBreaks &&
+                       !(fosters && text_open_) && !next.moves_content)) {
         return;
       }
     }
@@ -356,8 +458,8 @@ class Scanner {
         return;
       }
       case Markup::kDoctype:
+        if (markup.effect == TagEffect::kBreaks) after_break_ = true;
         CopyTo(After(read_, '>'));
-        after_break_ = true;
         text_open_ = false;
         return;
       case Markup::kDeclaration:
@@ -378,7 +480,7 @@ class Scanner {
         return;
       case Markup::kStartTag:
       case Markup::kEndTag:
-        ScanTag(markup);
+        ScanTag(MarkupAt(markup));
         return;
     }
   }
@@ -424,12 +526,15 @@ class Scanner {
       read_ = ReadTag<true>(tag.name_end);
       if (mode_ == Mode::kVerbatim) return;
     }
-    if (!(tag.element.flags & kDrawsNothing)) after_break_ = tag.element.flags & kBreaksText;
+    if (tag.effect != TagEffect::kTransparent) after_break_ = tag.effect == TagEffect::kBreaks;
     if (start) {
       open_formatting_.StartTag(tag.element);
+      open_blocks_.StartTag(tag.element, tag.hidden, self_closed_);
     } else {
       open_formatting_.EndTag(tag.element);
+      open_blocks_.EndTag(tag.element);
     }
+    markup_at_ = 0;  // what the next tag does may have changed
     if (tag.element.flags & kIsForeign) {
       if (start && !self_closed_) {
         ++foreign_depth_;
@@ -702,14 +807,21 @@ class Scanner {
         return;
       }
     }
-    if (start) open_formatting_.StartTag(markup.element);
-    if (!start) open_formatting_.EndTag(markup.element);
     // The name is taken first: copying may write over the bytes it was read from.
     std::array<char, 16> raw_name{};
     const std::size_t raw_length = std::min(markup.name_end - markup.name_begin, raw_name.size());
     std::memcpy(raw_name.data(), buf_ + markup.name_begin, raw_length);
     CopyTo(ReadTag<false>(markup.name_end));
-    if (mode_ == Mode::kVerbatim || !start || !(markup.element.flags & kRawText)) return;
+    if (mode_ == Mode::kVerbatim) return;
+    if (start) {
+      open_formatting_.StartTag(markup.element);
+      open_blocks_.StartTag(markup.element, markup.hidden, self_closed_);
+    } else {
+      open_formatting_.EndTag(markup.element);
+      open_blocks_.EndTag(markup.element);
+    }
+    markup_at_ = 0;
+    if (!start || !(markup.element.flags & kRawText)) return;
     // Its text is no markup up to its own end tag.
     const std::string_view name(raw_name.data(), raw_length);
     for (std::size_t at = read_;; ++at) {
@@ -770,6 +882,7 @@ class Scanner {
   std::size_t read_;
   std::size_t write_;
   const std::size_t last_greater_;  // position of the file's last ">", or 0
+  const std::size_t tail_;          // where the trailing BODY and HTML end tags begin
   std::size_t markup_at_ = 0;
   MarkupAt markup_{};
 
@@ -783,6 +896,7 @@ class Scanner {
   bool text_open_ = false;
   bool comment_end_missing_ = false;
   OpenFormatting open_formatting_;
+  OpenBlocks open_blocks_;
   std::size_t foreign_depth_ = 0;  // SVG and MATH elements open
   bool self_closed_ = false;       // the last tag read ended with "/>"
 

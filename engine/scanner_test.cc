@@ -70,7 +70,7 @@ TEST(ScannerTest, WhitespaceGoesAtTheEdgesOfTheFileAndAroundBlocks) {
       {"··x··", "x"},
       {"␍␊", ""},
       {"<p>␊··Hello,··world␊</p>␊", "<p>Hello,·world</p>"},
-      {"<td>1</td>·<td>2</td>", "<td>1</td><td>2</td>"},
+      {"<table><tr><td>1</td>·<td>2</td>", "<table><tr><td>1</td><td>2</td>"},
       {"a·<br>·b", "a<br>b"},
       {"<div>·<span>x</span>·</div>", "<div><span>x</span></div>"},
       {"<UL>␊⇥<LI>a␊⇥<LI>b␊</UL>", "<UL><LI>a<LI>b</UL>"},
@@ -126,6 +126,61 @@ TEST(ScannerTest, WhitespaceBetweenTagsInHeadGoes) {
       {"<head><meta·charset=utf-8>·<span>a</span>·<span>b</span>",
        "<head><meta·charset=utf-8><span>a</span>·<span>b</span>"},
       {"<head>x·<span>a</span>", "<head>x·<span>a</span>"},
+  });
+}
+
+// A tag that a browser drops or moves draws no box: the whitespace beside
+// it stays, as one space.
+TEST(ScannerTest, TagsABrowserDropsKeepTheSpaceBesideThem) {
+  ExpectCompacts({
+      // Table parts outside any table.
+      {"<p>a·<td>·b", "<p>a·<td>·b"},
+      {"<p>a·</tr>·b", "<p>a·</tr>·b"},
+      {"<p>a·<caption>·b·<col>·c", "<p>a·<caption>·b·<col>·c"},
+      {"<table><tr><td>a</td>·</table>·<td>·b", "<table><tr><td>a</td></table><td>b"},
+      // End tags that close nothing open, or nothing in their scope.
+      {"a·</div>·b", "a·</div>·b"},
+      {"<div>a·</div>·b·</div>·c", "<div>a</div>b·</div>·c"},
+      {"<div><table><tr><td>a·</div>·b", "<div><table><tr><td>a·</div>·b"},
+      {"<ul><li>a·<li>b·</li>·c·</li>·d", "<ul><li>a<li>b</li>c·</li>·d"},
+      {"<li>a·<ol><li>b</ol>·</li>·c", "<li>a<ol><li>b</ol></li>c"},
+      {"<dl><dt>a·<dd>b·</dt>·c", "<dl><dt>a<dd>b·</dt>·c"},
+      {"<h1>a·</h2>·b", "<h1>a</h2>b"},
+      {"<legend>a<div>b·</legend>·c", "<legend>a<div>b·</legend>·c"},
+      {"<legend>a<div>b</div>·</legend>·c", "<legend>a<div>b</div></legend>c"},
+      // Empty P and BR, which a browser makes of these end tags, are boxes.
+      {"a·</p>·b", "a</p>b"},
+      {"a·</br>·b", "a</br>b"},
+      // One HTML, HEAD, BODY and FORM at a time; a DOCTYPE only first.
+      {"a·<body>·b", "a·<body>·b"},
+      {"<body>·a·<html·lang=en>·b", "<body>a·<html·lang=en>·b"},
+      {"<p>a·<!DOCTYPE·html>·b", "<p>a·<!DOCTYPE·html>·b"},
+      {"<form>a·<form>·b", "<form>a·<form>·b"},
+      {"<p>a·</body>·b", "<p>a·</body>·b"},
+      {"<p>a·</body>·</html>·", "<p>a</body></html>"},
+      // Text directly in a table is moved in front of it, spaces and all.
+      {"a·<table>·b·<tr><td>c</td>·d·</tr></table>", "a·<table>·b·<tr><td>c</td>·d·</tr></table>"},
+      {"a·<table·class=\"x>\"><b>b</b><tr><td>c", "a·<table·class=\"x>\"><b>b</b><tr><td>c"},
+      {"a·<table·class=x>·<tr><td>c", "a<table·class=x><tr><td>c"},
+      {"<table>·<tr>·<td>c</td>·</tr>·</table>", "<table><tr><td>c</td></tr></table>"},
+      // SVG's own elements of these names are no boxes.
+      {"<svg>a·<section>·b</svg>", "<svg>a·<section>·b</svg>"},
+      {"<svg>a·<div>·b", "<svg>a<div>b"},
+  });
+}
+
+// What is never shown separates nothing: the whitespace either side of it
+// is one run.
+TEST(ScannerTest, HiddenElementsAreTransparent) {
+  ExpectCompacts({
+      {"a·<div·hidden>x</div>·b", "a·<div·hidden>x</div>·b"},
+      {"a·<div·HIDDEN=hidden>x<p>y</p></div>·b", "a·<div·HIDDEN=hidden>x<p>y</p></div>·b"},
+      {"a·<div·title=\"x>\"·hidden>x</div>·b", "a·<div·title=\"x>\"·hidden>x</div>·b"},
+      {"a·<dialog>x</dialog>·b", "a·<dialog>x</dialog>·b"},
+      {"a·<dialog·open>x</dialog>·b", "a<dialog·open>x</dialog>b"},
+      {"a·<template><p>x</p></template>·b", "a·<template><p>x</p></template>·b"},
+      {"a·<div·data-hidden>x</div>·b", "a<div·data-hidden>x</div>b"},
+      {"a·<div·title=hidden>x</div>·b", "a<div·title=hidden>x</div>b"},
   });
 }
 
@@ -280,7 +335,8 @@ TEST(ScannerTest, ProtectedElementsAreCopiedUnchanged) {
       {"<pre>a<?·</pre>·>··b</pre>··c", "<pre>a<?·</pre>·>··b</pre>c"},
       {"<pre><script>\"</pre>\"</script>··b</pre>··c",
        "<pre><script>\"</pre>\"</script>··b</pre>c"},
-      {"<span>x</pre>··y", "<span>x</pre>y"},
+      {"<pre>x</pre>··y", "<pre>x</pre>y"},
+      {"<span>x</pre>··y", "<span>x</pre>·y"},
       {"<preview>a··b</preview>", "<preview>a·b</preview>"},
       {"<textarea·name=t>··a··b␍␊</TextArea··>··c", "<textarea·name=t>··a··b␍␊</TextArea>·c"},
       {"<style>a··b</style·>··c", "<style>a··b</style>c"},

@@ -135,9 +135,10 @@ def compare(name, before, after):
 
 
 def generated_pages(count):
-    """Well-formed pages heavy in whitespace, quotes, "=", comments and
-    protected elements. (Stray tags that a parser drops are left to the real
-    pages: around them no tool can know what a browser will do.)"""
+    """Pages heavy in whitespace, quotes, "=", comments and protected
+    elements, with tags that a parser drops or moves (table parts outside a
+    table, end tags that close nothing, a second BODY), text directly in
+    tables, and elements that are never shown."""
     rng = random.Random(2026)
     spaces = [" ", "  ", "\t", "\r\n", "\n", "\f", " \n\t "]
     words = ["word", "other", "=", "a=b", " = ", "'", '"', " < ", "<3", " < b", ">", "&amp;", "& ", "\xa0",
@@ -147,6 +148,12 @@ def generated_pages(count):
               "<!--#include virtual=\"x\" -->", "<!--[if IE]> <p>ie</p> <![endif]-->",
               "<textarea>  t  </textarea>", "<script> var  a = 1; if (a < b) {} </script>",
               "<code>c = 1</code>", '<abbr title="a = b">ab</abbr>']
+    strays = ["</div>", "<td>", "</td>", "</li>", "<tr>", "<caption>", "<col>", "</p>", "</br>",
+              "<body>", "<html lang=en>", "<head>", "<!DOCTYPE html>", "</body>", "</html>",
+              "<form>", "</form>", "</h3>", "</table>", "</ul>",
+              '<meta itemprop="x" content="y">', '<link rel="x" href="y.css">',
+              '<span hidden>h</span>', '<div hidden> <p>h</p> </div>', "<dialog> <p>d</p> </dialog>",
+              "<template> <p>t</p> </template>", "<title> t </title>"]
     inline = ["b", "i", "em", "span", "code", "my-tag", "small"]
 
     def space():
@@ -158,8 +165,10 @@ def generated_pages(count):
             r = rng.random()
             if r < 0.45:
                 out.append(rng.choice(words))
-            elif r < 0.65:
+            elif r < 0.6:
                 out.append(rng.choice(leaves))
+            elif r < 0.68:
+                out.append(rng.choice(strays))
             elif depth < 3:
                 tag = rng.choice(inline)
                 if rng.random() < 0.3:
@@ -179,7 +188,12 @@ def generated_pages(count):
             return f"<pre>{s()}a  =  b\n   {phrase(0)}{s()}</pre>"
         if r < 0.6:
             cells = "".join(f"{s()}<td width=\"10\">{s()}{phrase(0)}{s()}</td>" for _ in range(2))
-            return f"<table>{s()}<tr>{cells}{s()}</tr>{s()}</table>"
+            # Now and then text directly in the table, which a parser moves out.
+            loose = (lambda: rng.choice(words) + s()) if rng.random() < 0.3 else (lambda: "")
+            return f"<table>{s()}{loose()}<tr>{cells}{s()}{loose()}</tr>{s()}{loose()}</table>"
+        if r < 0.66:
+            tag = rng.choice(["div hidden", "dialog", "dialog open", "p hidden", "section"])
+            return f"<{tag}>{s()}{phrase(0)}{s()}</{tag.split()[0]}>"
         if r < 0.75:
             items = "".join(f"{s()}<li>{s()}{phrase(0)}" for _ in range(3))
             return f"<ul>{items}{s()}</ul>"

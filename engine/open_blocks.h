@@ -1,0 +1,82 @@
+// Which block boxes a tag really opens or closes.
+//
+// A browser drops tags that do not fit where they stand: a table cell's
+// tags outside any table, an end tag with no such element open, a second
+// BODY or FORM. Such a tag makes no box, so the whitespace beside it is what
+// it would be without it. This follows a browser's stack of open elements
+// for the elements that make blocks and for those that bound the search of
+// an end tag, with the ends a browser implies (an LI closing the LI before
+// it, a cell closing the cell before it, an end tag closing what is open
+// inside its element). Where it cannot follow, it answers so that the
+// whitespace stays: a tag it is unsure of draws nothing.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "engine/elements.h"
+
+namespace skarvel {
+
+// What a tag does to the whitespace beside it.
+enum class TagEffect : std::uint8_t {
+  kInline,       // the whitespace beside it is text a reader sees
+  kBreaks,       // a box begins or ends there: the whitespace beside it goes
+  kTransparent,  // nothing is drawn: the whitespace either side is one run
+};
+
+class OpenBlocks {
+ public:
+  // `hidden`: the start tag has a HIDDEN attribute, or is a DIALOG without OPEN.
+  TagEffect StartTagEffect(const ElementInfo& element, bool hidden) const;
+  // `at_end`: only whitespace, comments and such end tags follow it in the file.
+  TagEffect EndTagEffect(const ElementInfo& element, bool at_end) const;
+
+  void StartTag(const ElementInfo& element, bool hidden, bool self_closed);
+  void EndTag(const ElementInfo& element);
+
+  // Text other than whitespace ends HEAD, whatever follows.
+  void TextWritten() { body_started_ = true; }
+
+  bool BodyStarted() const { return body_started_; }
+
+  // Whether text written now would be moved out of a table, in front of it:
+  // the whitespace around it then is text beside whatever precedes the table.
+  bool Fosters() const;
+
+ private:
+  struct Open {
+    std::uint8_t id;
+    BlockRole role;
+    bool hidden;
+  };
+  // Deeper nesting than this is not followed, and from there on every tag
+  // that would close or open a block is taken as one that draws nothing.
+  static constexpr std::size_t kDeepest = 1024;
+
+  enum class Scope { kDefault, kListItem, kTable };
+
+  // Where in the stack the nearest open element that `matches` accepts is,
+  // looking down from the top as far as the scope reaches; npos if none.
+  template <typename Matches>
+  std::size_t Find(Matches matches, Scope scope) const;
+  std::size_t FindTable() const;
+  bool InTableMode() const;
+  bool InForeign() const;
+  // The tag's element as it would end, or npos when the tag closes nothing.
+  std::size_t Closes(const ElementInfo& element) const;
+
+  void Push(const ElementInfo& element, bool hidden);
+  void PopTo(std::size_t at);  // pops the element at `at` and all above it
+  void PopAbove(std::size_t at);
+
+  std::vector<Open> stack_;
+  std::size_t hidden_ = 0;      // hidden elements open: inside one, no tag is drawn
+  std::size_t paragraphs_ = 0;  // P elements on the stack
+  std::size_t unfollowed_ = 0;
+  bool body_started_ = false;
+  bool form_open_ = false;
+};
+
+}  // namespace skarvel
