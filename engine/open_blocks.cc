@@ -167,6 +167,13 @@ std::size_t OpenBlocks::Closes(const ElementInfo& element) const {
   }
 }
 
+bool OpenBlocks::TableTagCounts(const ElementInfo& element, bool start) const {
+  if (element.table == TableRole::kNone || element.table == TableRole::kMarker) return true;
+  if (unfollowed_ > 0) return true;
+  if (start) return element.block == kTable || FindTable() != kNone;
+  return Closes(element) != kNone;
+}
+
 TagEffect OpenBlocks::EndTagEffect(const ElementInfo& element, bool at_end) const {
   if (element.flags & kDrawsNothing) return TagEffect::kTransparent;
   if (!(element.flags & kBreaksText)) return TagEffect::kInline;

@@ -36,6 +36,11 @@ class OpenBlocks {
   void StartTag(const ElementInfo& element, bool hidden, bool self_closed);
   void EndTag(const ElementInfo& element);
 
+  // Whether a browser acts on a table tag at all: a table part's start tag
+  // outside any table, or a table tag's end tag with no such element open in
+  // its table, is dropped.
+  bool TableTagCounts(const ElementInfo& element, bool start) const;
+
   // Text other than whitespace ends HEAD, whatever follows.
   void TextWritten() { body_started_ = true; }
 

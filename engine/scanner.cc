@@ -381,7 +381,7 @@ class Scanner {
   }
 
   void TextWritten() {
-    after_break_ = false;
+    after_break_ = after_form_feed_ = false;
     text_open_ = true;
     in_head_ = false;  // text ends HEAD
     if (!open_blocks_.BodyStarted()) {
@@ -394,10 +394,12 @@ class Scanner {
   // space, or nothing where it touches the start or end of the file or a tag
   // around which no browser shows whitespace, or lies between tags in HEAD.
   //
-  // A run that holds a form feed is kept as it is, comments and all. The
-  // tokenizer counts a form feed as whitespace but CSS does not: a browser
-  // draws it, yet may drop it from a text node of whitespace alone, so
-  // neither the run nor the text nodes it makes may change.
+  // A run that holds a form feed is kept as it is, comments and all, and so
+  // is every run after it up to the next text. The tokenizer counts a form
+  // feed as whitespace but CSS does not: a browser draws it, yet may drop it
+  // from a text node of whitespace alone, and drops a text node of
+  // whitespace alone after it, so neither the runs nor the text nodes they
+  // make may change.
   void ScanWhitespace() {
     std::size_t at = SkipSpaces(read_);
     const std::size_t first_comment = at;
@@ -408,9 +410,10 @@ class Scanner {
       at = SkipSpaces(comment.end);
       form_feed |= HoldsFormFeed(comment.end, at);
     }
-    if (form_feed) {
+    if (form_feed || after_form_feed_) {
       CopyTo(at);
       TextWritten();
+      after_form_feed_ = true;
       return;
     }
     if (at != first_comment && text_open_ && TextFollows(at)) at = first_comment;
@@ -445,7 +448,7 @@ class Scanner {
         return;
       case Markup::kComment: {
         const Comment comment = ReadComment(read_);
-        if (comment.kind == CommentKind::kRemovable &&
+        if (comment.kind == CommentKind::kRemovable && !after_form_feed_ &&
             !HoldsFormFeed(comment.end, SkipSpaces(comment.end)) &&
             !(text_open_ && TextFollows(comment.end))) {
           read_ = comment.end;  // whatever stood around it now meets
@@ -527,14 +530,7 @@ class Scanner {
       if (mode_ == Mode::kVerbatim) return;
     }
     if (tag.effect != TagEffect::kTransparent) after_break_ = tag.effect == TagEffect::kBreaks;
-    if (start) {
-      open_formatting_.StartTag(tag.element);
-      open_blocks_.StartTag(tag.element, tag.hidden, self_closed_);
-    } else {
-      open_formatting_.EndTag(tag.element);
-      open_blocks_.EndTag(tag.element);
-    }
-    markup_at_ = 0;  // what the next tag does may have changed
+    Opened(tag, start);
     if (tag.element.flags & kIsForeign) {
       if (start && !self_closed_) {
         ++foreign_depth_;
@@ -543,10 +539,25 @@ class Scanner {
       }
     }
     if (tag.element.flags & kIsHead) {
-      in_head_ = start;
+      in_head_ = start && tag.effect == TagEffect::kBreaks;  // not a HEAD that is dropped
     } else if (!(tag.element.flags & kBelongsInHead)) {
       in_head_ = false;
     }
+  }
+
+  // Follows what the tag just read opens and closes.
+  void Opened(const MarkupAt& tag, bool start) {
+    ElementInfo element = tag.element;
+    // A dropped table tag puts no marker among the formatting elements.
+    if (!open_blocks_.TableTagCounts(element, start)) element.table = TableRole::kNone;
+    if (start) {
+      open_formatting_.StartTag(element);
+      open_blocks_.StartTag(element, tag.hidden, self_closed_);
+    } else {
+      open_formatting_.EndTag(element);
+      open_blocks_.EndTag(element);
+    }
+    markup_at_ = 0;  // what the next tag does may have changed
   }
 
   void Protect(const MarkupAt& tag) {
@@ -813,14 +824,7 @@ class Scanner {
     std::memcpy(raw_name.data(), buf_ + markup.name_begin, raw_length);
     CopyTo(ReadTag<false>(markup.name_end));
     if (mode_ == Mode::kVerbatim) return;
-    if (start) {
-      open_formatting_.StartTag(markup.element);
-      open_blocks_.StartTag(markup.element, markup.hidden, self_closed_);
-    } else {
-      open_formatting_.EndTag(markup.element);
-      open_blocks_.EndTag(markup.element);
-    }
-    markup_at_ = 0;
+    Opened(markup, start);
     if (!start || !(markup.element.flags & kRawText)) return;
     // Its text is no markup up to its own end tag.
     const std::string_view name(raw_name.data(), raw_length);
@@ -894,6 +898,7 @@ class Scanner {
   // What was written last is text, or whitespace kept as text: more text now
   // would join its text node.
   bool text_open_ = false;
+  bool after_form_feed_ = false;  // no text came since a form feed was written
   bool comment_end_missing_ = false;
   OpenFormatting open_formatting_;
   OpenBlocks open_blocks_;

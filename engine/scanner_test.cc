@@ -53,6 +53,7 @@ TEST(ScannerTest, WhitespaceInTextBecomesOneSpace) {
       {"a␌<!--·c·-->·␌</i>", "a␌<!--·c·-->·␌</i>"},
       {"a<!--·c·-->·␌</i>", "a<!--·c·-->·␌</i>"},
       {"<p><!--·c·-->b␌·c", "<p>b␌·c"},
+      {"a␌</b>··<!--·c·-->␊<i>··</i>·b··c", "a␌</b>··<!--·c·-->␊<i>··</i>·b·c"},
       {"<p␌class=x␌>a</p>", "<p·class=x>a</p>"},
       {"one···two·⇥·␍␊three", "one·two·three"},
       {"cgi_handlers[]·=·{", "cgi_handlers[]·=·{"},
@@ -153,6 +154,7 @@ TEST(ScannerTest, TagsABrowserDropsKeepTheSpaceBesideThem) {
       {"a·</br>·b", "a</br>b"},
       // One HTML, HEAD, BODY and FORM at a time; a DOCTYPE only first.
       {"a·<body>·b", "a·<body>·b"},
+      {"<i>a<head>·␍␊</i>·b", "<i>a<head>·</i>·b"},
       {"<body>·a·<html·lang=en>·b", "<body>a·<html·lang=en>·b"},
       {"<p>a·<!DOCTYPE·html>·b", "<p>a·<!DOCTYPE·html>·b"},
       {"<form>a·<form>·b", "<form>a·<form>·b"},
