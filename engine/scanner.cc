@@ -100,6 +100,13 @@ class Scanner {
         display_(display) {}
 
   ScanResult Run() {
+    // A page that holds a form feed is left as it is. The tokenizer counts a
+    // form feed as whitespace but CSS does not: Chromium draws it, drops a
+    // text node of whitespace alone after it, and places glyphs and
+    // underlines around it by the text nodes as they stand, in ways no rule
+    // here can follow; and a form feed inside a tag, made a space, would
+    // leave a second run to compact the rest.
+    if (std::memchr(buf_ + read_, '\f', end_ - read_)) mode_ = Mode::kVerbatim;
     for (;;) {
       if (read_ > checkpoint_) {
         if (read_ >= end_) break;
@@ -210,10 +217,6 @@ class Scanner {
   template <typename VectorMarks>
   std::size_t EndOf(std::size_t at, VectorMarks vector_marks) const {
     return static_cast<std::size_t>(FindMarked(buf_ + at, end_ - at, vector_marks) - buf_);
-  }
-
-  bool HoldsFormFeed(std::size_t from, std::size_t to) const {
-    return std::memchr(buf_ + from, '\f', to - from) != nullptr;
   }
 
   std::string_view View(std::size_t from, std::size_t to) const {
@@ -381,7 +384,7 @@ class Scanner {
   }
 
   void TextWritten() {
-    after_break_ = after_form_feed_ = false;
+    after_break_ = false;
     text_open_ = true;
     in_head_ = false;  // text ends HEAD
     if (!open_blocks_.BodyStarted()) {
@@ -394,29 +397,16 @@ class Scanner {
   // space, or nothing where it touches the start or end of the file or a tag
   // around which no browser shows whitespace, or lies between tags in HEAD.
   //
-  // A run that holds a form feed is kept as it is, comments and all, and so
-  // is every run after it up to the next text. The tokenizer counts a form
-  // feed as whitespace but CSS does not: a browser draws it, yet may drop it
-  // from a text node of whitespace alone, and drops a text node of
-  // whitespace alone after it, so neither the runs nor the text nodes they
-  // make may change.
   void ScanWhitespace() {
     std::size_t at = SkipSpaces(read_);
     const std::size_t first_comment = at;
-    bool form_feed = HoldsFormFeed(read_, at);
+    std::size_t first_comment_end = 0;
     while (TextAt(at, "<!--")) {
       const Comment comment = ReadComment(at);
       if (comment.kind != CommentKind::kRemovable) break;
+      if (first_comment_end == 0) first_comment_end = comment.end;
       at = SkipSpaces(comment.end);
-      form_feed |= HoldsFormFeed(comment.end, at);
     }
-    if (form_feed || after_form_feed_) {
-      CopyTo(at);
-      TextWritten();
-      after_form_feed_ = true;
-      return;
-    }
-    if (at != first_comment && text_open_ && TextFollows(at)) at = first_comment;
     read_ = at;
     if (at >= end_) return;
     // While a formatting element is left open, a browser opens it again at
@@ -434,8 +424,10 @@ class Scanner {
         return;
       }
     }
+    // The space ends the text node before the comments, which stay where
+    // that node has glyphs and more text follows them.
+    if (first_comment_end != 0 && text_open_ && text_next) read_ = first_comment;
     Put(' ');
-    text_open_ = true;
   }
 
   void ScanMarkup() {
@@ -448,9 +440,8 @@ class Scanner {
         return;
       case Markup::kComment: {
         const Comment comment = ReadComment(read_);
-        if (comment.kind == CommentKind::kRemovable && !after_form_feed_ &&
-            !HoldsFormFeed(comment.end, SkipSpaces(comment.end)) &&
-            !(text_open_ && TextFollows(comment.end))) {
+        if (comment.kind == CommentKind::kRemovable &&
+            (!text_open_ || NoTextAfter(comment.end))) {
           read_ = comment.end;  // whatever stood around it now meets
         } else if (comment.kind != CommentKind::kUnterminated) {
           CopyTo(comment.end);
@@ -488,21 +479,31 @@ class Scanner {
     }
   }
 
-  // Whether text comes next from `at` on, past whitespace and the comments
-  // that go. A comment between two pieces of text keeps them apart as two
-  // text nodes, and a browser lays out each node's glyphs from its own start,
-  // so joining them can move glyphs by a fraction of a pixel; it also keeps
-  // "&amp" and "<" from joining what follows into a reference or a tag.
-  bool TextFollows(std::size_t at) {
+  // Whether nothing but markup or the end of the file comes from `at`, just
+  // after a comment: whitespace there would go, since the comment, kept,
+  // would leave the scan after a tag. A comment between two pieces of text,
+  // whitespace included, keeps them apart as two text nodes, and a browser
+  // lays out each node's glyphs from its own start, so joining them can move
+  // glyphs by a fraction of a pixel; it also keeps "&amp" and "<" from
+  // joining what follows into a reference or a tag. So a comment goes only
+  // where no text touches it on one side.
+  bool NoTextAfter(std::size_t at) {
+    bool spaced = false;
     for (;;) {
+      const std::size_t from = at;
       at = SkipSpaces(at);
-      if (at >= end_) return false;
-      if (buf_[at] != '<') return true;
-      const Markup kind = ReadMarkup(at).kind;
-      if (kind == Markup::kText) return true;
-      if (kind != Markup::kComment) return false;
+      spaced = spaced || at != from;
+      if (at >= end_) return true;
+      if (buf_[at] != '<') return false;
+      const MarkupAt& next = ReadMarkup(at);
+      if (next.kind == Markup::kText) return false;
+      if (next.kind != Markup::kComment) {
+        return !spaced || in_head_ ||
+               (!open_formatting_.Any() && next.effect == TagEffect::kBreaks &&
+                !next.moves_content);
+      }
       const Comment comment = ReadComment(at);
-      if (comment.kind != CommentKind::kRemovable) return false;
+      if (comment.kind != CommentKind::kRemovable) return true;
       at = comment.end;
     }
   }
@@ -895,10 +896,9 @@ class Scanner {
   // which no browser shows it.
   bool after_break_ = true;
   bool in_head_ = false;
-  // What was written last is text, or whitespace kept as text: more text now
-  // would join its text node.
+  // Text other than whitespace was written since the last tag or comment
+  // kept: the text node it began is still open.
   bool text_open_ = false;
-  bool after_form_feed_ = false;  // no text came since a form feed was written
   bool comment_end_missing_ = false;
   OpenFormatting open_formatting_;
   OpenBlocks open_blocks_;

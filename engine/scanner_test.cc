@@ -46,15 +46,11 @@ TEST(ScannerTest, WhitespaceInTextBecomesOneSpace) {
       {"be␊used", "be·used"},
       {"a␍b", "a·b"},
       {"a⇥⇥b", "a·b"},
-      // A form feed is drawn, not collapsed: a run that holds one stays as it is.
+      // A form feed is drawn, not collapsed, in ways that depend on the text
+      // nodes around it: a page that holds one is left as it is.
       {"a␌b", "a␌b"},
-      {"a··␌··b", "a··␌··b"},
-      {"<p>␌</p>··␌", "<p>␌</p>··␌"},
-      {"a␌<!--·c·-->·␌</i>", "a␌<!--·c·-->·␌</i>"},
-      {"a<!--·c·-->·␌</i>", "a<!--·c·-->·␌</i>"},
-      {"<p><!--·c·-->b␌·c", "<p>b␌·c"},
-      {"a␌</b>··<!--·c·-->␊<i>··</i>·b··c", "a␌</b>··<!--·c·-->␊<i>··</i>·b·c"},
-      {"<p␌class=x␌>a</p>", "<p·class=x>a</p>"},
+      {"<p>·a··␌··b·<!--·c·-->·</p>··<p>", "<p>·a··␌··b·<!--·c·-->·</p>··<p>"},
+      {"<p␌class=\"x\">a··b</p>", "<p␌class=\"x\">a··b</p>"},
       {"one···two·⇥·␍␊three", "one·two·three"},
       {"cgi_handlers[]·=·{", "cgi_handlers[]·=·{"},
       {"a··=··b", "a·=·b"},
@@ -190,8 +186,12 @@ TEST(ScannerTest, CommentsThatGoAreTransparent) {
   ExpectCompacts({
       {"<p>·<!--x-->·a", "<p>a"},
       {"a·<!--x--><p>", "a<p>"},
-      {"a<!--x-->·<b>", "a·<b>"},
-      {"</b><!--x-->b·<!--y-->·<i>", "</b>b·<i>"},
+      {"a<!--x-->·<div>", "a<div>"},
+      {"a·<!--x--><b>", "a·<b>"},
+      {"a·<!--x-->·<b>", "a·<b>"},
+      {"</b>·<!--x-->·<i>", "</b>·<i>"},
+      {"</b>·<!--x-->·c", "</b>·c"},
+      {"</b><!--x-->b·<!--y--><i>", "</b>b·<i>"},
       {"<p><!-->b", "<p>b"},
       {"<p><!--->b", "<p>b"},
       {"<p><!---->b", "<p>b"},
@@ -203,12 +203,14 @@ TEST(ScannerTest, CommentsThatGoAreTransparent) {
 
 // Between two pieces of text, a comment keeps them apart as two text nodes,
 // whose glyphs a browser places from each node's own start; and it keeps
-// "&amp" or "<" from joining what follows into a reference or a tag.
+// "&amp" or "<" from joining what follows into a reference or a tag. Only
+// whitespace that collapses anyway may join a node.
 TEST(ScannerTest, CommentsBetweenTextStay) {
   ExpectCompacts({
       {"a<!--x-->b", "a<!--x-->b"},
       {"a<!--·one·-->·b·<!--·two·-->c", "a<!--·one·-->·b·<!--·two·-->c"},
       {"a·<!--x-->·<!--y-->·b", "a·<!--x-->·b"},
+      {"a<!--x-->·<b>", "a<!--x-->·<b>"},
       {"a<!--x-->···b", "a<!--x-->·b"},
       {"&amp<!--x-->;", "&amp<!--x-->;"},
       {"<<!--x-->b>", "<<!--x-->b>"},

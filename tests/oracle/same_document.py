@@ -140,7 +140,9 @@ def generated_pages(count):
     table, end tags that close nothing, a second BODY), text directly in
     tables, and elements that are never shown."""
     rng = random.Random(2026)
-    spaces = [" ", "  ", "\t", "\r\n", "\n", "\f", " \n\t "]
+    # A page that holds a form feed is left as it is: only one page in ten has them.
+    spaces = [" ", "  ", "\t", "\r\n", "\n", " \n\t "]
+    form_feed = [False]
     words = ["word", "other", "=", "a=b", " = ", "'", '"', " < ", "<3", " < b", ">", "&amp;", "& ", "\xa0",
              "x\xa0y", "cgi[]", "Ä"]
     leaves = ["<br>", "<br/>", '<img src="a.gif" alt="cat" border="0">', "<img src=a.gif alt=\"\" />",
@@ -157,6 +159,8 @@ def generated_pages(count):
     inline = ["b", "i", "em", "span", "code", "my-tag", "small"]
 
     def space():
+        if form_feed[0] and rng.random() < 0.1:
+            return "\f"
         return rng.choice(spaces) if rng.random() < 0.6 else ""
 
     def phrase(depth):
@@ -201,6 +205,7 @@ def generated_pages(count):
             f"{s()}</div>"
 
     for n in range(count):
+        form_feed[0] = n % 10 == 9
         body = space().join(block(0) for _ in range(rng.randrange(1, 12)))
         head = ("<!DOCTYPE html>\n<html>\n<head>\n  <title> T </title>\n  <meta charset=utf-8>\n"
                 "  <style> p {  color : red } </style>\n</head>\n")
