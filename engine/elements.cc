@@ -89,7 +89,7 @@ constexpr Element kElements[] = {
     {"colgroup", kBreak, 0, kNoTable, kColumnGroup},
     {"dd", kBreak | kLeaves, 0, kNoTable, kDefinition},
     {"details", kBreak, 0, kNoTable, kBlock},
-    {"dialog", kBreak, 0, kNoTable, kDialog},
+    {"dialog", 0, 0, kNoTable, kDialog},
     {"dir", kBreak, 0, kNoTable, kBlock},
     {"div", kBreak | kLeaves, 0, kNoTable, kPassable},
     {"dl", kBreak | kLeaves, 0, kNoTable, kBlock},

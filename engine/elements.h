@@ -63,7 +63,7 @@ enum class BlockRole : std::uint8_t {
   kDefinition,   // DD, DT
   kHeading,      // H1 to H6: any heading's end tag closes any
   kList,         // OL, UL: they bound where an LI's end tag looks
-  kDialog,       // hidden unless it has an OPEN attribute
+  kDialog,       // hidden unless it has an OPEN attribute; drawn out of the flow if so
   kForm,         // only one is open at a time
   kTable,
   kRowGroup,     // TBODY, THEAD, TFOOT

@@ -398,6 +398,7 @@ class Scanner {
   // around which no browser shows whitespace, or lies between tags in HEAD.
   //
   void ScanWhitespace() {
+    const bool file_start = read_ == kPadHead.size();
     std::size_t at = SkipSpaces(read_);
     const std::size_t first_comment = at;
     std::size_t first_comment_end = 0;
@@ -416,7 +417,9 @@ class Scanner {
     // whitespace around it, where that whitespace is shown.
     const bool fosters = open_blocks_.Fosters();
     const bool text_next = buf_[at] != '<' || ReadMarkup(at).kind == Markup::kText;
-    if (after_break_ && !reopens && !(fosters && text_next)) return;
+    if (after_break_ && !reopens && !(fosters && text_next) && !ByteOrderMarkAfter(file_start, at)) {
+      return;
+    }
     if (!text_next) {
       const MarkupAt& next = ReadMarkup(at);
       if (in_head_ || (!reopens && next.effect == TagEffect::kBreaks &&
@@ -441,7 +444,8 @@ class Scanner {
       case Markup::kComment: {
         const Comment comment = ReadComment(read_);
         if (comment.kind == CommentKind::kRemovable &&
-            (!text_open_ || NoTextAfter(comment.end))) {
+            (!text_open_ || NoTextAfter(comment.end)) &&
+            !ByteOrderMarkAfter(read_ == kPadHead.size(), comment.end)) {
           read_ = comment.end;  // whatever stood around it now meets
         } else if (comment.kind != CommentKind::kUnterminated) {
           CopyTo(comment.end);
@@ -479,6 +483,13 @@ class Scanner {
     }
   }
 
+  // Whether a byte-order mark at `at` would come first in the file if what
+  // stands before it from the start went. Anywhere else it is text, a
+  // zero-width no-break space; first, it is read as the page's encoding mark.
+  bool ByteOrderMarkAfter(bool file_start, std::size_t at) const {
+    return file_start && TextAt(at, "\xEF\xBB\xBF");
+  }
+
   // Whether nothing but markup or the end of the file comes from `at`, just
   // after a comment: whitespace there would go, since the comment, kept,
   // would leave the scan after a tag. A comment between two pieces of text,
@@ -497,14 +508,12 @@ class Scanner {
       if (buf_[at] != '<') return false;
       const MarkupAt& next = ReadMarkup(at);
       if (next.kind == Markup::kText) return false;
-      if (next.kind != Markup::kComment) {
-        return !spaced || in_head_ ||
-               (!open_formatting_.Any() && next.effect == TagEffect::kBreaks &&
-                !next.moves_content);
+      if (next.kind == Markup::kComment && ReadComment(at).kind == CommentKind::kRemovable) {
+        at = ReadComment(at).end;
+        continue;
       }
-      const Comment comment = ReadComment(at);
-      if (comment.kind != CommentKind::kRemovable) return true;
-      at = comment.end;
+      return !spaced || in_head_ ||
+             (!open_formatting_.Any() && next.effect == TagEffect::kBreaks && !next.moves_content);
     }
   }
 

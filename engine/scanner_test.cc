@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace skarvel {
@@ -33,8 +37,20 @@ struct ScanCase {
   const char* expected;
 };
 
+// With SKARVEL_CASE_PAGES naming a folder, each case's input is also
+// written there as a page, for the check in a real browser.
+void WriteCasePage(const std::string& input) {
+  const char* folder = std::getenv("SKARVEL_CASE_PAGES");
+  if (folder == nullptr) return;
+  const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+  const std::string name = std::string(folder) + "/case-" + test->name() + "-" +
+                           std::to_string(std::hash<std::string>{}(input)) + ".html";
+  std::ofstream(name, std::ios::binary) << input;
+}
+
 void ExpectCompacts(const std::vector<ScanCase>& cases) {
   for (const auto& c : cases) {
+    WriteCasePage(Text(c.input));
     EXPECT_EQ(CompactText(Text(c.input)), Text(c.expected)) << "input: " << c.input;
   }
 }
@@ -175,7 +191,7 @@ TEST(ScannerTest, HiddenElementsAreTransparent) {
       {"a·<div·HIDDEN=hidden>x<p>y</p></div>·b", "a·<div·HIDDEN=hidden>x<p>y</p></div>·b"},
       {"a·<div·title=\"x>\"·hidden>x</div>·b", "a·<div·title=\"x>\"·hidden>x</div>·b"},
       {"a·<dialog>x</dialog>·b", "a·<dialog>x</dialog>·b"},
-      {"a·<dialog·open>x</dialog>·b", "a<dialog·open>x</dialog>b"},
+      {"a·<dialog·open>x</dialog>·b", "a·<dialog·open>x</dialog>·b"},
       {"a·<template><p>x</p></template>·b", "a·<template><p>x</p></template>·b"},
       {"a·<div·data-hidden>x</div>·b", "a<div·data-hidden>x</div>b"},
       {"a·<div·title=hidden>x</div>·b", "a<div·title=hidden>x</div>b"},
@@ -249,7 +265,8 @@ TEST(ScannerTest, DeclarationsStay) {
       // XML by its first markup, after what compacting takes away.
       {"␍<?xml><![CDATA[><pre>]]>␊", "<?xml><![CDATA[><pre>]]>"},
       {"<!--x--><?xml><p·a=\"b\">·</p>", "<?xml><p·a=\"b\"></p>"},
-      {"␍\xEF\xBB\xBF<?xml><![CDATA[><!--]]>␍", "\xEF\xBB\xBF<?xml><![CDATA[><!--]]>"},
+      {"␍\xEF\xBB\xBF<?xml><![CDATA[><!--]]>␍", "·\xEF\xBB\xBF<?xml><![CDATA[><!--]]>"},
+      {"<!--x-->\xEF\xBB\xBF" "a", "<!--x-->\xEF\xBB\xBF" "a"},
       // Unended, it runs to the end of the file, which stays as it is.
       {"<?xml><![CDATA[><b␍]]·><html>␍T", "<?xml><![CDATA[><b␍]]·><html>␍T"},
       {"<?xml·version=\"1.0\"?><p><![CDATA[·x··>·y··]]>··z</p>",

@@ -36,7 +36,8 @@ SAMPLE_PER_FOLDER = 400
 # rendering section (its default style sheet), not from the engine's tables.
 # Elements displayed as blocks, list items, table parts, and BR: whitespace
 # next to them may go.
-BREAKS = set("""html body address blockquote center dialog div figure figcaption footer form
+# DIALOG is not among them: an open one is positioned out of the flow.
+BREAKS = set("""html body address blockquote center div figure figcaption footer form
 header hr legend listing main p plaintext pre search xmp article aside h1 h2 h3 h4 h5 h6
 hgroup nav section dir dd dl dt menu ol ul li table caption colgroup col thead tbody tfoot tr
 td th fieldset details summary optgroup option frameset frame br""".split())
