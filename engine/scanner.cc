@@ -145,10 +145,14 @@ class Scanner {
     std::size_t at = end_;
     for (;;) {
       while (at > read_ && kIsSpace[buf_[at - 1]]) --at;
-      if (at < read_ + 7 || !(FoldedTextAt(at - 7, "</body>") || FoldedTextAt(at - 7, "</html>"))) {
+      if (at <= read_ || buf_[at - 1] != '>') return at;
+      std::size_t name_end = at - 1;  // "</html  >" reads as "</html>"
+      while (name_end > read_ && kIsSpace[buf_[name_end - 1]]) --name_end;
+      if (name_end < read_ + 6 ||
+          !(FoldedTextAt(name_end - 6, "</body") || FoldedTextAt(name_end - 6, "</html"))) {
         return at;
       }
-      at -= 7;
+      at = name_end - 6;
     }
   }
 

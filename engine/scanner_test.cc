@@ -172,6 +172,7 @@ TEST(ScannerTest, TagsABrowserDropsKeepTheSpaceBesideThem) {
       {"<form>a·<form>·b", "<form>a·<form>·b"},
       {"<p>a·</body>·b", "<p>a·</body>·b"},
       {"<p>a·</body>·</html>·", "<p>a</body></html>"},
+      {"<p>a·</BODY␊>·</html␍␊>␍␊", "<p>a</BODY></html>"},
       // Text directly in a table is moved in front of it, spaces and all.
       {"a·<table>·b·<tr><td>c</td>·d·</tr></table>", "a·<table>·b·<tr><td>c</td>·d·</tr></table>"},
       {"a·<table·class=\"x>\"><b>b</b><tr><td>c", "a·<table·class=\"x>\"><b>b</b><tr><td>c"},
