@@ -55,7 +55,7 @@ struct MarkupAt {
   std::size_t name_end = 0;
   ElementInfo element{};  // of a tag
   TagEffect effect = TagEffect::kInline;
-  bool hidden = false;  // a start tag with a HIDDEN attribute, or a DIALOG without OPEN
+  bool hidden = false;  // a start tag with a HIDDEN attribute, or a DIALOG
   // A TABLE start tag that content other than the table's own follows: a
   // browser moves that content out in front of the table, next to what
   // precedes it, and the whitespace between them stays.
@@ -231,66 +231,74 @@ class Scanner {
   // often asks twice: once to decide the whitespace before it.
   const MarkupAt& ReadMarkup(std::size_t at) {
     if (markup_at_ != at) {
-      markup_ = ReadMarkupAt(at);
+      ReadMarkupAt(at, markup_);
       markup_at_ = at;
     }
     return markup_;
   }
 
-  MarkupAt ReadMarkupAt(std::size_t at) const {
+  // Fills in `markup` field by field: a whole answer built apart and copied
+  // in would be read back before its parts reach memory, which stalls.
+  void ReadMarkupAt(std::size_t at, MarkupAt& markup) const {
+    markup.kind = Markup::kDeclaration;
+    markup.effect = TagEffect::kInline;
+    markup.hidden = markup.moves_content = false;
     const std::uint8_t next = at + 1 < end_ ? buf_[at + 1] : 0;
     std::size_t name = 0;
-    Markup kind = Markup::kText;
     if (IsLetter(next)) {
-      kind = Markup::kStartTag;
+      markup.kind = Markup::kStartTag;
       name = at + 1;
     } else if (next == '/') {
       // "</" and no letter: a browser hides it up to the next ">".
-      if (at + 2 >= end_ || !IsLetter(buf_[at + 2])) return {Markup::kDeclaration};
-      kind = Markup::kEndTag;
+      if (at + 2 >= end_ || !IsLetter(buf_[at + 2])) return;
+      markup.kind = Markup::kEndTag;
       name = at + 2;
     } else if (next == '!') {
-      if (TextAt(at, "<!--")) return {Markup::kComment};
-      if (!FoldedTextAt(at, "<!doctype")) return {Markup::kDeclaration};
-      // Only the first thing in a page is a DOCTYPE; later ones are dropped.
-      MarkupAt doctype{Markup::kDoctype};
-      doctype.effect = open_blocks_.BodyStarted() ? TagEffect::kTransparent : TagEffect::kBreaks;
-      return doctype;
-    } else if (next == '?') {
-      return {Markup::kDeclaration};
+      if (TextAt(at, "<!--")) {
+        markup.kind = Markup::kComment;
+      } else if (FoldedTextAt(at, "<!doctype")) {
+        // Only the first thing in a page is a DOCTYPE; later ones are dropped.
+        markup.kind = Markup::kDoctype;
+        markup.effect =
+            open_blocks_.BodyStarted() ? TagEffect::kTransparent : TagEffect::kBreaks;
+      }
+      return;
     } else {
-      return {Markup::kText};
+      if (next != '?') markup.kind = Markup::kText;
+      return;
     }
     const std::size_t name_end = EndOf(name + 1, [](ByteVector x) {
       return SpaceBytes(x) | ((x == ByteVector::Splat('/')) | (x == ByteVector::Splat('>'))).Mask();
     });
-    MarkupAt tag{kind, name, name_end, ElementInfoAt(buf_ + name, name_end - name)};
-    if (kind == Markup::kStartTag) {
-      std::size_t tag_end = name_end + 1;
-      if ((tag.element.flags & kBreaksText) && name_end < end_ && buf_[name_end] != '>') {
-        const Attributes found = FindAttributes(name_end);
-        tag.hidden = found.hidden || (tag.element.block == BlockRole::kDialog && !found.open);
-        tag_end = found.end + 1;
-      } else {
-        tag.hidden = tag.element.block == BlockRole::kDialog;
-      }
-      tag.moves_content =
-          tag.element.block == BlockRole::kTable && !TableContentAt(SkipSpaces(tag_end));
-      tag.effect = open_blocks_.StartTagEffect(tag.element, tag.hidden);
-    } else {
-      tag.effect = open_blocks_.EndTagEffect(tag.element, at >= tail_);
+    markup.name_begin = name;
+    markup.name_end = name_end;
+    markup.element = ElementInfoAt(buf_ + name, name_end - name);
+    if (markup.kind == Markup::kEndTag) {
+      markup.effect = open_blocks_.EndTagEffect(markup.element, at >= tail_);
+      return;
     }
-    return tag;
+    std::size_t tag_end = name_end + 1;
+    if ((markup.element.flags & kBreaksText) && name_end < end_ && buf_[name_end] != '>') {
+      const Attributes found = FindAttributes(name_end);
+      markup.hidden = found.hidden;
+      tag_end = found.end + 1;
+    }
+    // A DIALOG is taken as hidden, open or not: an open one is drawn out of
+    // the flow, and its tags separate nothing around it either.
+    if (markup.element.block == BlockRole::kDialog) markup.hidden = true;
+    if (markup.element.block == BlockRole::kTable) {
+      markup.moves_content = !TableContentAt(SkipSpaces(tag_end));
+    }
+    markup.effect = open_blocks_.StartTagEffect(markup.element, markup.hidden);
   }
 
   struct Attributes {
     bool hidden = false;
-    bool open = false;
     std::size_t end = 0;  // where the tag's ">" is, as far as it was read
   };
 
-  // Whether the tag whose name ends at `at` has a HIDDEN or an OPEN
-  // attribute, its attributes read as the tokenizer reads them.
+  // Whether the tag whose name ends at `at` has a HIDDEN attribute, its
+  // attributes read as the tokenizer reads them.
   Attributes FindAttributes(std::size_t at) const {
     Attributes found;
     for (;;) {
@@ -305,7 +313,6 @@ class Scanner {
                                    .Mask();
       });
       if (at - name == 6 && FoldedTextAt(name, "hidden")) found.hidden = true;
-      if (at - name == 4 && FoldedTextAt(name, "open")) found.open = true;
       const std::size_t equals = SkipSpaces(at);
       if (equals >= end_ || buf_[equals] != '=') continue;
       at = SkipSpaces(equals + 1);
@@ -482,7 +489,7 @@ class Scanner {
         return;
       case Markup::kStartTag:
       case Markup::kEndTag:
-        ScanTag(MarkupAt(markup));
+        ScanTag(markup);
         return;
     }
   }
