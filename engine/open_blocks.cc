@@ -101,17 +101,7 @@ bool OpenBlocks::InTableMode() const {
   return false;
 }
 
-bool OpenBlocks::InForeign() const {
-  return !stack_.empty() && stack_.back().role == kForeign;
-}
-
-bool OpenBlocks::Fosters() const {
-  if (stack_.empty() || hidden_ > 0) return false;
-  const BlockRole top = stack_.back().role;
-  return top == kTable || top == kRowGroup || top == kRow;
-}
-
-TagEffect OpenBlocks::StartTagEffect(const ElementInfo& element, bool hidden) const {
+TagEffect OpenBlocks::BlockStartEffect(const ElementInfo& element, bool hidden) const {
   if (element.flags & kDrawsNothing) return TagEffect::kTransparent;
   if (hidden_ > 0) return TagEffect::kTransparent;
   if (!(element.flags & kBreaksText)) return TagEffect::kInline;
@@ -167,14 +157,13 @@ std::size_t OpenBlocks::Closes(const ElementInfo& element) const {
   }
 }
 
-bool OpenBlocks::TableTagCounts(const ElementInfo& element, bool start) const {
-  if (element.table == TableRole::kNone || element.table == TableRole::kMarker) return true;
+bool OpenBlocks::TableTagAt(const ElementInfo& element, bool start) const {
   if (unfollowed_ > 0) return true;
   if (start) return element.block == kTable || FindTable() != kNone;
   return Closes(element) != kNone;
 }
 
-TagEffect OpenBlocks::EndTagEffect(const ElementInfo& element, bool at_end) const {
+TagEffect OpenBlocks::BlockEndEffect(const ElementInfo& element, bool at_end) const {
   if (element.flags & kDrawsNothing) return TagEffect::kTransparent;
   if (!(element.flags & kBreaksText)) return TagEffect::kInline;
   if (hidden_ > 0 || unfollowed_ > 0) return TagEffect::kTransparent;
@@ -195,7 +184,7 @@ TagEffect OpenBlocks::EndTagEffect(const ElementInfo& element, bool at_end) cons
   }
 }
 
-void OpenBlocks::StartTag(const ElementInfo& element, bool hidden, bool self_closed) {
+void OpenBlocks::BlockStart(const ElementInfo& element, bool hidden, bool self_closed) {
   const BlockRole role = element.block;
   if (role == kDocument) return;
   if (!(element.flags & kBelongsInHead)) body_started_ = true;
@@ -255,7 +244,7 @@ void OpenBlocks::StartTag(const ElementInfo& element, bool hidden, bool self_clo
   }
 }
 
-void OpenBlocks::EndTag(const ElementInfo& element) {
+void OpenBlocks::BlockEnd(const ElementInfo& element) {
   if (element.block == kForeign) {
     if (InForeign() && stack_.back().id == element.id) PopTo(stack_.size() - 1);
     return;

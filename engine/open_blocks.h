@@ -28,18 +28,34 @@ enum class TagEffect : std::uint8_t {
 
 class OpenBlocks {
  public:
-  // `hidden`: the start tag has a HIDDEN attribute, or is a DIALOG without OPEN.
-  TagEffect StartTagEffect(const ElementInfo& element, bool hidden) const;
+  // `hidden`: the start tag has a HIDDEN attribute, or is a DIALOG. Most tags
+  // are of inline elements, which the scan meets often: they are answered
+  // here, the rest out of line.
+  TagEffect StartTagEffect(const ElementInfo& element, bool hidden) const {
+    if (!(element.flags & (kBreaksText | kDrawsNothing)) && hidden_ == 0) return TagEffect::kInline;
+    return BlockStartEffect(element, hidden);
+  }
   // `at_end`: only whitespace, comments and such end tags follow it in the file.
-  TagEffect EndTagEffect(const ElementInfo& element, bool at_end) const;
+  TagEffect EndTagEffect(const ElementInfo& element, bool at_end) const {
+    if (!(element.flags & (kBreaksText | kDrawsNothing)) && hidden_ == 0) return TagEffect::kInline;
+    return BlockEndEffect(element, at_end);
+  }
 
-  void StartTag(const ElementInfo& element, bool hidden, bool self_closed);
-  void EndTag(const ElementInfo& element);
+  void StartTag(const ElementInfo& element, bool hidden, bool self_closed) {
+    if (element.block == BlockRole::kInline && body_started_ && !InForeign()) return;
+    BlockStart(element, hidden, self_closed);
+  }
+  void EndTag(const ElementInfo& element) {
+    if (element.block != BlockRole::kInline) BlockEnd(element);
+  }
 
   // Whether a browser acts on a table tag at all: a table part's start tag
   // outside any table, or a table tag's end tag with no such element open in
   // its table, is dropped.
-  bool TableTagCounts(const ElementInfo& element, bool start) const;
+  bool TableTagCounts(const ElementInfo& element, bool start) const {
+    if (element.table == TableRole::kNone || element.table == TableRole::kMarker) return true;
+    return TableTagAt(element, start);
+  }
 
   // Text other than whitespace ends HEAD, whatever follows.
   void TextWritten() { body_started_ = true; }
@@ -48,7 +64,11 @@ class OpenBlocks {
 
   // Whether text written now would be moved out of a table, in front of it:
   // the whitespace around it then is text beside whatever precedes the table.
-  bool Fosters() const;
+  bool Fosters() const {
+    if (stack_.empty() || hidden_ > 0) return false;
+    const BlockRole top = stack_.back().role;
+    return top == BlockRole::kTable || top == BlockRole::kRowGroup || top == BlockRole::kRow;
+  }
 
  private:
   struct Open {
@@ -67,8 +87,15 @@ class OpenBlocks {
   template <typename Matches>
   std::size_t Find(Matches matches, Scope scope) const;
   std::size_t FindTable() const;
+  TagEffect BlockStartEffect(const ElementInfo& element, bool hidden) const;
+  TagEffect BlockEndEffect(const ElementInfo& element, bool at_end) const;
+  void BlockStart(const ElementInfo& element, bool hidden, bool self_closed);
+  void BlockEnd(const ElementInfo& element);
+  bool TableTagAt(const ElementInfo& element, bool start) const;
   bool InTableMode() const;
-  bool InForeign() const;
+  bool InForeign() const {
+    return !stack_.empty() && stack_.back().role == BlockRole::kForeign;
+  }
   // The tag's element as it would end, or npos when the tag closes nothing.
   std::size_t Closes(const ElementInfo& element) const;
 

@@ -353,7 +353,7 @@ class Scanner {
       end = body + 1;  // <!-->
     } else if (body + 1 < end_ && buf_[body] == '-' && buf_[body + 1] == '>') {
       end = body + 2;  // <!--->
-    } else if (!comment_end_missing_) {
+    } else if (body < comment_end_missing_) {
       const std::string_view rest = View(body, end_);
       for (std::size_t dashes = rest.find("--"); dashes != std::string_view::npos;
            dashes = rest.find("--", dashes + 1)) {
@@ -367,8 +367,8 @@ class Scanner {
       }
     }
     if (end == 0) {
-      // No comment can end after a later "<!--" either.
-      comment_end_missing_ = true;
+      // No comment that begins later can end either.
+      comment_end_missing_ = std::min(comment_end_missing_, body);
       return {CommentKind::kUnterminated, end_};
     }
     const bool kept = TextAt(body, "#") || TextAt(body, "!") || FoldedTextAt(body, "[if") ||
@@ -919,7 +919,9 @@ class Scanner {
   // Text other than whitespace was written since the last tag or comment
   // kept: the text node it began is still open.
   bool text_open_ = false;
-  bool comment_end_missing_ = false;
+  // No comment whose body begins here or later ends: the scan looks ahead
+  // at comments out of order, so this is a place, not a flag.
+  std::size_t comment_end_missing_ = static_cast<std::size_t>(-1);
   OpenFormatting open_formatting_;
   OpenBlocks open_blocks_;
   std::size_t foreign_depth_ = 0;  // SVG and MATH elements open

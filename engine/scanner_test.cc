@@ -231,6 +231,8 @@ TEST(ScannerTest, CommentsBetweenTextStay) {
       {"a<!--x-->···b", "a<!--x-->·b"},
       {"&amp<!--x-->;", "&amp<!--x-->;"},
       {"<<!--x-->b>", "<<!--x-->b>"},
+      // Looking ahead past an unended comment does not unend one before it.
+      {"a<!--x-->·<!--y-->·<!--z", "a<!--x-->·<!--z"},
   });
 }
 
