@@ -139,13 +139,20 @@ class Scanner {
     return at > read_ ? at - 1 : 0;
   }
 
-  // Where the file's trailing run of whitespace and BODY and HTML end tags
-  // begins: nothing after it is shown.
+  // Where the file's trailing run of whitespace, comments and BODY and HTML
+  // end tags begins: nothing after it is shown.
   std::size_t TailStart() const {
     std::size_t at = end_;
     for (;;) {
       while (at > read_ && kIsSpace[buf_[at - 1]]) --at;
       if (at <= read_ || buf_[at - 1] != '>') return at;
+      if (at >= read_ + 3 && buf_[at - 2] == '-' && buf_[at - 3] == '-') {
+        const std::size_t open = View(read_, at).rfind("<!--");
+        if (open != std::string_view::npos && ReadComment(read_ + open).end == at) {
+          at = read_ + open;
+          continue;
+        }
+      }
       std::size_t name_end = at - 1;  // "</html  >" reads as "</html>"
       while (name_end > read_ && kIsSpace[buf_[name_end - 1]]) --name_end;
       if (name_end < read_ + 6 ||
@@ -287,7 +294,7 @@ class Scanner {
     // the flow, and its tags separate nothing around it either.
     if (markup.element.block == BlockRole::kDialog) markup.hidden = true;
     if (markup.element.block == BlockRole::kTable) {
-      markup.moves_content = !TableContentAt(SkipSpaces(tag_end));
+      markup.moves_content = !TableContentAt(tag_end);
     }
     markup.effect = open_blocks_.StartTagEffect(markup.element, markup.hidden);
   }
@@ -330,9 +337,15 @@ class Scanner {
     }
   }
 
-  // Whether a tag that a table holds as its own begins at `at`: a table
-  // part's start tag, or the table's end tag.
+  // Whether a tag that a table holds as its own begins at `at`, past
+  // whitespace and comments, which a table holds too: a table part's start
+  // tag, or the table's end tag.
   bool TableContentAt(std::size_t at) const {
+    for (at = SkipSpaces(at); TextAt(at, "<!--"); at = SkipSpaces(at)) {
+      const Comment comment = ReadComment(at);
+      if (comment.kind == CommentKind::kUnterminated) return true;
+      at = comment.end;
+    }
     if (at + 2 >= end_ || buf_[at] != '<') return false;
     if (FoldedTextAt(at, "</table") && at + 7 < end_ && kEndsTagName[buf_[at + 7]]) return true;
     const std::size_t name = at + 1;
@@ -346,7 +359,7 @@ class Scanner {
   }
 
   // The comment that begins at `at`, ended the way a browser ends it.
-  Comment ReadComment(std::size_t at) {
+  Comment ReadComment(std::size_t at) const {
     const std::size_t body = at + 4;
     std::size_t end = 0;
     if (body < end_ && buf_[body] == '>') {
@@ -906,6 +919,9 @@ class Scanner {
   const std::size_t end_;    // where the content ends and kPadTail begins
   std::size_t read_;
   std::size_t write_;
+  // No comment whose body begins here or later ends: the scan looks ahead
+  // at comments out of order, so this is a place, not a flag.
+  mutable std::size_t comment_end_missing_ = static_cast<std::size_t>(-1);
   const std::size_t last_greater_;  // position of the file's last ">", or 0
   const std::size_t tail_;          // where the trailing BODY and HTML end tags begin
   std::size_t markup_at_ = 0;
@@ -919,9 +935,6 @@ class Scanner {
   // Text other than whitespace was written since the last tag or comment
   // kept: the text node it began is still open.
   bool text_open_ = false;
-  // No comment whose body begins here or later ends: the scan looks ahead
-  // at comments out of order, so this is a place, not a flag.
-  std::size_t comment_end_missing_ = static_cast<std::size_t>(-1);
   OpenFormatting open_formatting_;
   OpenBlocks open_blocks_;
   std::size_t foreign_depth_ = 0;  // SVG and MATH elements open

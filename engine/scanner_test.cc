@@ -173,10 +173,12 @@ TEST(ScannerTest, TagsABrowserDropsKeepTheSpaceBesideThem) {
       {"<p>a·</body>·b", "<p>a·</body>·b"},
       {"<p>a·</body>·</html>·", "<p>a</body></html>"},
       {"<p>a·</BODY␊>·</html␍␊>␍␊", "<p>a</BODY></html>"},
+      {"<p>a·</body>·<!--x-->·</html>", "<p>a</body></html>"},
       // Text directly in a table is moved in front of it, spaces and all.
       {"a·<table>·b·<tr><td>c</td>·d·</tr></table>", "a·<table>·b·<tr><td>c</td>·d·</tr></table>"},
       {"a·<table·class=\"x>\"><b>b</b><tr><td>c", "a·<table·class=\"x>\"><b>b</b><tr><td>c"},
       {"a·<table·class=x>·<tr><td>c", "a<table·class=x><tr><td>c"},
+      {"a·<table>·<!--x-->·<tr><td>c", "a<table><tr><td>c"},
       {"<table>·<tr>·<td>c</td>·</tr>·</table>", "<table><tr><td>c</td></tr></table>"},
       // SVG's own elements of these names are no boxes.
       {"<svg>a·<section>·b</svg>", "<svg>a·<section>·b</svg>"},
