@@ -96,7 +96,6 @@ class Scanner {
         read_(kPadHead.size()),
         write_(kPadHead.size()),
         last_greater_(LastGreater()),
-        tail_(TailStart()),
         display_(display) {}
 
   ScanResult Run() {
@@ -139,27 +138,24 @@ class Scanner {
     return at > read_ ? at - 1 : 0;
   }
 
-  // Where the file's trailing run of whitespace, comments and BODY and HTML
-  // end tags begins: nothing after it is shown.
-  std::size_t TailStart() const {
-    std::size_t at = end_;
+  // Whether nothing a browser shows comes from `at` on: only whitespace,
+  // comments and BODY and HTML end tags. Read forward, the way the scan
+  // reads them, so that compacting what follows does not change the answer.
+  bool NothingShownFrom(std::size_t at) const {
     for (;;) {
-      while (at > read_ && kIsSpace[buf_[at - 1]]) --at;
-      if (at <= read_ || buf_[at - 1] != '>') return at;
-      if (at >= read_ + 3 && buf_[at - 2] == '-' && buf_[at - 3] == '-') {
-        const std::size_t open = View(read_, at).rfind("<!--");
-        if (open != std::string_view::npos && ReadComment(read_ + open).end == at) {
-          at = read_ + open;
-          continue;
-        }
+      at = SkipSpaces(at);
+      if (at >= end_) return true;
+      if (TextAt(at, "<!--")) {
+        const Comment comment = ReadComment(at);
+        if (comment.kind == CommentKind::kUnterminated) return true;
+        at = comment.end;
+      } else if (FoldedTextAt(at, "</body") || FoldedTextAt(at, "</html")) {
+        if (at + 6 >= end_) return true;  // a tag the file ends in hides the rest
+        if (!kEndsTagName[buf_[at + 6]]) return false;
+        at = FindAttributes(at + 6).end + 1;
+      } else {
+        return false;
       }
-      std::size_t name_end = at - 1;  // "</html  >" reads as "</html>"
-      while (name_end > read_ && kIsSpace[buf_[name_end - 1]]) --name_end;
-      if (name_end < read_ + 6 ||
-          !(FoldedTextAt(name_end - 6, "</body") || FoldedTextAt(name_end - 6, "</html"))) {
-        return at;
-      }
-      at = name_end - 6;
     }
   }
 
@@ -281,7 +277,11 @@ class Scanner {
     markup.name_end = name_end;
     markup.element = ElementInfoAt(buf_ + name, name_end - name);
     if (markup.kind == Markup::kEndTag) {
-      markup.effect = open_blocks_.EndTagEffect(markup.element, at >= tail_);
+      const bool last = markup.element.block == BlockRole::kBody ||
+                        (markup.element.block == BlockRole::kDocument &&
+                         !(markup.element.flags & kIsHead));
+      markup.effect = open_blocks_.EndTagEffect(
+          markup.element, last && NothingShownFrom(FindAttributes(name_end).end + 1));
       return;
     }
     std::size_t tag_end = name_end + 1;
@@ -923,7 +923,6 @@ class Scanner {
   // at comments out of order, so this is a place, not a flag.
   mutable std::size_t comment_end_missing_ = static_cast<std::size_t>(-1);
   const std::size_t last_greater_;  // position of the file's last ">", or 0
-  const std::size_t tail_;          // where the trailing BODY and HTML end tags begin
   std::size_t markup_at_ = 0;
   MarkupAt markup_{};
 

@@ -174,6 +174,7 @@ TEST(ScannerTest, TagsABrowserDropsKeepTheSpaceBesideThem) {
       {"<p>a·</body>·</html>·", "<p>a</body></html>"},
       {"<p>a·</BODY␊>·</html␍␊>␍␊", "<p>a</BODY></html>"},
       {"<p>a·</body>·<!--x-->·</html>", "<p>a</body></html>"},
+      {"<p>a·</body>·<!--x--!>·</html>·<!--·y", "<p>a</body></html><!--·y"},
       // Text directly in a table is moved in front of it, spaces and all.
       {"a·<table>·b·<tr><td>c</td>·d·</tr></table>", "a·<table>·b·<tr><td>c</td>·d·</tr></table>"},
       {"a·<table·class=\"x>\"><b>b</b><tr><td>c", "a·<table·class=\"x>\"><b>b</b><tr><td>c"},
