@@ -172,8 +172,9 @@ constexpr auto kLookup = [] {
     const Key key = MakeKey(e.name);
     std::size_t slot = Slot(key);
     while (!(table[slot].key == Key{})) slot = (slot + 1) % kSlots;
-    table[slot] = {key, {e.flags, e.formatting, e.table, e.block,
-                         static_cast<std::uint8_t>(&e - kElements + 1)}};
+    table[slot] = {
+        key,
+        {e.flags, e.formatting, e.table, e.block, static_cast<std::uint8_t>(&e - kElements + 1)}};
   }
   return table;
 }();

@@ -50,25 +50,25 @@ enum class TableRole : std::uint8_t {
 // How an element opens and closes in a browser's stack of open elements, as
 // far as the boxes that separate words go.
 enum class BlockRole : std::uint8_t {
-  kInline,       // not followed: its tags make no block box
-  kBlock,        // its end tag closes it only while it is in scope
-  kPassable,     // DIV and ADDRESS: blocks that an LI, DD or DT start looks past
-  kParagraph,    // P: its end tag always makes a box, an empty one if none is open
-  kOther,        // LEGEND: closed as any unknown element is
-  kOption,       // OPTION, OPTGROUP: followed no further than their start tags
-  kLineBreak,    // BR: its end tag is read as a start tag
-  kVoid,         // HR: never left open
-  kColumn,       // COL: a table part, never left open
-  kListItem,     // LI
-  kDefinition,   // DD, DT
-  kHeading,      // H1 to H6: any heading's end tag closes any
-  kList,         // OL, UL: they bound where an LI's end tag looks
-  kDialog,       // hidden unless it has an OPEN attribute; drawn out of the flow if so
-  kForm,         // only one is open at a time
+  kInline,      // not followed: its tags make no block box
+  kBlock,       // its end tag closes it only while it is in scope
+  kPassable,    // DIV and ADDRESS: blocks that an LI, DD or DT start looks past
+  kParagraph,   // P: its end tag always makes a box, an empty one if none is open
+  kOther,       // LEGEND: closed as any unknown element is
+  kOption,      // OPTION, OPTGROUP: followed no further than their start tags
+  kLineBreak,   // BR: its end tag is read as a start tag
+  kVoid,        // HR: never left open
+  kColumn,      // COL: a table part, never left open
+  kListItem,    // LI
+  kDefinition,  // DD, DT
+  kHeading,     // H1 to H6: any heading's end tag closes any
+  kList,        // OL, UL: they bound where an LI's end tag looks
+  kDialog,      // hidden unless it has an OPEN attribute; drawn out of the flow if so
+  kForm,        // only one is open at a time
   kTable,
-  kRowGroup,     // TBODY, THEAD, TFOOT
-  kRow,          // TR
-  kCell,         // TD, TH
+  kRowGroup,  // TBODY, THEAD, TFOOT
+  kRow,       // TR
+  kCell,      // TD, TH
   kCaption,
   kColumnGroup,  // COLGROUP
   kDocument,     // HTML, HEAD: one of each, then dropped

@@ -93,9 +93,7 @@ class OpenBlocks {
   void BlockEnd(const ElementInfo& element);
   bool TableTagAt(const ElementInfo& element, bool start) const;
   bool InTableMode() const;
-  bool InForeign() const {
-    return !stack_.empty() && stack_.back().role == BlockRole::kForeign;
-  }
+  bool InForeign() const { return !stack_.empty() && stack_.back().role == BlockRole::kForeign; }
   // The tag's element as it would end, or npos when the tag closes nothing.
   std::size_t Closes(const ElementInfo& element) const;
 

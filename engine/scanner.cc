@@ -262,8 +262,7 @@ class Scanner {
       } else if (FoldedTextAt(at, "<!doctype")) {
         // Only the first thing in a page is a DOCTYPE; later ones are dropped.
         markup.kind = Markup::kDoctype;
-        markup.effect =
-            open_blocks_.BodyStarted() ? TagEffect::kTransparent : TagEffect::kBreaks;
+        markup.effect = open_blocks_.BodyStarted() ? TagEffect::kTransparent : TagEffect::kBreaks;
       }
       return;
     } else {
@@ -277,9 +276,9 @@ class Scanner {
     markup.name_end = name_end;
     markup.element = ElementInfoAt(buf_ + name, name_end - name);
     if (markup.kind == Markup::kEndTag) {
-      const bool last = markup.element.block == BlockRole::kBody ||
-                        (markup.element.block == BlockRole::kDocument &&
-                         !(markup.element.flags & kIsHead));
+      const bool last =
+          markup.element.block == BlockRole::kBody ||
+          (markup.element.block == BlockRole::kDocument && !(markup.element.flags & kIsHead));
       markup.effect = open_blocks_.EndTagEffect(
           markup.element, last && NothingShownFrom(FindAttributes(name_end).end + 1));
       return;
@@ -330,9 +329,8 @@ class Scanner {
         if (!close) return found;
         at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(close) - buf_) + 1;
       } else if (quote != '>') {
-        at = EndOf(at, [](ByteVector x) {
-          return SpaceBytes(x) | (x == ByteVector::Splat('>')).Mask();
-        });
+        at = EndOf(
+            at, [](ByteVector x) { return SpaceBytes(x) | (x == ByteVector::Splat('>')).Mask(); });
       }
     }
   }
@@ -441,13 +439,14 @@ class Scanner {
     // whitespace around it, where that whitespace is shown.
     const bool fosters = open_blocks_.Fosters();
     const bool text_next = buf_[at] != '<' || ReadMarkup(at).kind == Markup::kText;
-    if (after_break_ && !reopens && !(fosters && text_next) && !ByteOrderMarkAfter(file_start, at)) {
+    if (after_break_ && !reopens && !(fosters && text_next) &&
+        !ByteOrderMarkAfter(file_start, at)) {
       return;
     }
     if (!text_next) {
       const MarkupAt& next = ReadMarkup(at);
-      if (in_head_ || (!reopens && next.effect == TagEffect::kBreaks &&
-                       !(fosters && text_open_) && !next.moves_content)) {
+      if (in_head_ || (!reopens && next.effect == TagEffect::kBreaks && !(fosters && text_open_) &&
+                       !next.moves_content)) {
         return;
       }
     }
@@ -467,8 +466,7 @@ class Scanner {
         return;
       case Markup::kComment: {
         const Comment comment = ReadComment(read_);
-        if (comment.kind == CommentKind::kRemovable &&
-            (!text_open_ || NoTextAfter(comment.end)) &&
+        if (comment.kind == CommentKind::kRemovable && (!text_open_ || NoTextAfter(comment.end)) &&
             !ByteOrderMarkAfter(read_ == kPadHead.size(), comment.end)) {
           read_ = comment.end;  // whatever stood around it now meets
         } else if (comment.kind != CommentKind::kUnterminated) {

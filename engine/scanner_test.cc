@@ -272,7 +272,10 @@ TEST(ScannerTest, DeclarationsStay) {
       {"␍<?xml><![CDATA[><pre>]]>␊", "<?xml><![CDATA[><pre>]]>"},
       {"<!--x--><?xml><p·a=\"b\">·</p>", "<?xml><p·a=\"b\"></p>"},
       {"␍\xEF\xBB\xBF<?xml><![CDATA[><!--]]>␍", "·\xEF\xBB\xBF<?xml><![CDATA[><!--]]>"},
-      {"<!--x-->\xEF\xBB\xBF" "a", "<!--x-->\xEF\xBB\xBF" "a"},
+      {"<!--x-->\xEF\xBB\xBF"
+       "a",
+       "<!--x-->\xEF\xBB\xBF"
+       "a"},
       // Unended, it runs to the end of the file, which stays as it is.
       {"<?xml><![CDATA[><b␍]]·><html>␍T", "<?xml><![CDATA[><b␍]]·><html>␍T"},
       {"<?xml·version=\"1.0\"?><p><![CDATA[·x··>·y··]]>··z</p>",
