@@ -17,10 +17,6 @@ constexpr bool IsLetter(std::uint8_t c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-constexpr bool IsDigit(std::uint8_t c) {
-  return c >= '0' && c <= '9';
-}
-
 constexpr std::uint8_t Lower(std::uint8_t c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<std::uint8_t>(c + ('a' - 'A')) : c;
 }
