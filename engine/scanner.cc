@@ -419,11 +419,9 @@ class Scanner {
     const bool file_start = read_ == kPadHead.size();
     std::size_t at = SkipSpaces(read_);
     const std::size_t first_comment = at;
-    std::size_t first_comment_end = 0;
     while (TextAt(at, "<!--")) {
       const Comment comment = ReadComment(at);
       if (comment.kind != CommentKind::kRemovable) break;
-      if (first_comment_end == 0) first_comment_end = comment.end;
       at = SkipSpaces(comment.end);
     }
     read_ = at;
@@ -448,7 +446,7 @@ class Scanner {
     }
     // The space ends the text node before the comments, which stay where
     // that node has glyphs and more text follows them.
-    if (first_comment_end != 0 && text_open_ && text_next) read_ = first_comment;
+    if (at != first_comment && text_open_ && text_next) read_ = first_comment;
     Put(' ');
   }
 
