@@ -32,6 +32,7 @@ class ByteVector {
   ByteVector operator==(ByteVector other) const { return ByteVector(_mm_cmpeq_epi8(v_, other.v_)); }
   ByteVector operator|(ByteVector other) const { return ByteVector(_mm_or_si128(v_, other.v_)); }
   ByteVector operator&(ByteVector other) const { return ByteVector(_mm_and_si128(v_, other.v_)); }
+  ByteVector operator^(ByteVector other) const { return ByteVector(_mm_xor_si128(v_, other.v_)); }
 
   // Each byte all ones where it lies from `low` to `high`, both included.
   ByteVector Between(std::uint8_t low, std::uint8_t high) const {
@@ -75,6 +76,9 @@ class ByteVector {
   }
   ByteVector operator&(ByteVector other) const {
     return Map(other, [](std::uint8_t a, std::uint8_t b) { return a & b; });
+  }
+  ByteVector operator^(ByteVector other) const {
+    return Map(other, [](std::uint8_t a, std::uint8_t b) { return a ^ b; });
   }
   ByteVector Between(std::uint8_t low, std::uint8_t high) const {
     return Map(*this,

@@ -121,7 +121,17 @@ TagEffect OpenBlocks::BlockStartEffect(const ElementInfo& element, bool hidden) 
   }
 }
 
+// The scan asks this for an end tag up to three times before the tag moves
+// the stack: for its effect, whether a table tag counts, and what it closes.
 std::size_t OpenBlocks::Closes(const ElementInfo& element) const {
+  if (closes_for_ != element.id) {
+    closes_ = FindClosed(element);
+    closes_for_ = element.id;
+  }
+  return closes_;
+}
+
+std::size_t OpenBlocks::FindClosed(const ElementInfo& element) const {
   if (InForeign()) return kNone;
   const auto same = [&element](const Open& open) { return open.id == element.id; };
   switch (element.block) {
@@ -198,6 +208,7 @@ void OpenBlocks::BlockStart(const ElementInfo& element, bool hidden, bool self_c
   if (role == kForm) {
     if (form_open_) return;  // dropped
     form_open_ = true;
+    closes_for_ = kNoElement;
     if (InTableMode()) return;
   }
   if (IsTablePart(role)) {
@@ -250,11 +261,15 @@ void OpenBlocks::BlockEnd(const ElementInfo& element) {
     return;
   }
   const std::size_t closed = Closes(element);
-  if (element.block == kForm) form_open_ = false;
+  if (element.block == kForm) {
+    form_open_ = false;
+    closes_for_ = kNoElement;
+  }
   if (closed != kNone) PopTo(closed);
 }
 
 void OpenBlocks::Push(const ElementInfo& element, bool hidden) {
+  closes_for_ = kNoElement;
   if (unfollowed_ > 0 || stack_.size() >= kDeepest) {
     ++unfollowed_;
     return;
@@ -273,6 +288,7 @@ void OpenBlocks::PopTo(std::size_t at) {
 }
 
 void OpenBlocks::PopAbove(std::size_t at) {
+  closes_for_ = kNoElement;
   while (stack_.size() > at + 1) {
     const Open& open = stack_.back();
     hidden_ -= open.hidden;

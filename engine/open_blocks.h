@@ -96,6 +96,7 @@ class OpenBlocks {
   bool InForeign() const { return !stack_.empty() && stack_.back().role == BlockRole::kForeign; }
   // The tag's element as it would end, or npos when the tag closes nothing.
   std::size_t Closes(const ElementInfo& element) const;
+  std::size_t FindClosed(const ElementInfo& element) const;
 
   void Push(const ElementInfo& element, bool hidden);
   void PopTo(std::size_t at);  // pops the element at `at` and all above it
@@ -107,6 +108,11 @@ class OpenBlocks {
   std::size_t unfollowed_ = 0;
   bool body_started_ = false;
   bool form_open_ = false;
+  // The last answer of Closes, for the element of id closes_for_, kept until
+  // the stack or the form changes.
+  static constexpr std::uint16_t kNoElement = 0xFFFF;
+  mutable std::uint16_t closes_for_ = kNoElement;
+  mutable std::size_t closes_ = 0;
 };
 
 }  // namespace skarvel

@@ -21,13 +21,6 @@ constexpr std::uint8_t Lower(std::uint8_t c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<std::uint8_t>(c + ('a' - 'A')) : c;
 }
 
-// Bytes that end a tag's name: whitespace, "/" and ">".
-constexpr std::array<bool, 256> kEndsTagName = [] {
-  std::array<bool, 256> table = kIsSpace;
-  table['/'] = table['>'] = true;
-  return table;
-}();
-
 // Progress counts positions as if the page had this much room after it, as
 // before it.
 constexpr std::size_t kProgressPad = 4;
@@ -265,9 +258,7 @@ class Scanner {
       if (next != '?') markup.kind = Markup::kText;
       return;
     }
-    const std::size_t name_end = EndOf(name + 1, [](ByteVector x) {
-      return SpaceBytes(x) | ((x == ByteVector::Splat('/')) | (x == ByteVector::Splat('>'))).Mask();
-    });
+    const std::size_t name_end = EndOf(name + 1, [](ByteVector x) { return TagNameEndBytes(x); });
     markup.name_begin = name;
     markup.name_end = name_end;
     markup.element = ElementInfoAt(buf_ + name, name_end - name);
@@ -280,7 +271,8 @@ class Scanner {
       return;
     }
     std::size_t tag_end = name_end + 1;
-    if ((markup.element.flags & kBreaksText) && name_end < end_ && buf_[name_end] != '>') {
+    if ((markup.element.flags & kBreaksText) && name_end < end_ && buf_[name_end] != '>' &&
+        (markup.element.block == BlockRole::kTable || HiddenWordFrom(name_end) < end_)) {
       const Attributes found = FindAttributes(name_end);
       markup.hidden = found.hidden;
       tag_end = found.end + 1;
@@ -292,6 +284,29 @@ class Scanner {
       markup.moves_content = !TableContentAt(tag_end);
     }
     markup.effect = open_blocks_.StartTagEffect(markup.element, markup.hidden);
+  }
+
+  // Where the word HIDDEN, in any letter case, first begins from `at` on,
+  // or end_. A tag's attributes are read for HIDDEN only where the word may
+  // be among them: most pages hold it nowhere, or far from most tags. The
+  // last answer is kept for the places before it.
+  std::size_t HiddenWordFrom(std::size_t at) const {
+    if (at >= hidden_word_from_ && at <= hidden_word_) return hidden_word_;
+    hidden_word_from_ = at;
+    hidden_word_ = end_;
+    // Found by its "dd": rare in text, and one look at two vectors.
+    const ByteVector lower = ByteVector::Splat(0x20);
+    const ByteVector d = ByteVector::Splat('d');
+    for (std::size_t pair = at + 2; pair < end_; pair += ByteVector::kSize) {
+      std::uint32_t marked = (((ByteVector::Load(buf_ + pair) | lower) == d) &
+                              ((ByteVector::Load(buf_ + pair + 1) | lower) == d))
+                                 .Mask();
+      for (; marked != 0; marked &= marked - 1) {
+        const std::size_t word = pair + static_cast<std::size_t>(__builtin_ctz(marked)) - 2;
+        if (FoldedTextAt(word, "hidden")) return hidden_word_ = word;
+      }
+    }
+    return hidden_word_;
   }
 
   struct Attributes {
@@ -309,11 +324,7 @@ class Scanner {
       found.end = at + (at + 1 < end_ && buf_[at] == '/');
       if (at >= end_ || buf_[at] == '>' || buf_[at] == '/') return found;
       const std::size_t name = at;
-      at = EndOf(at + 1, [](ByteVector x) {
-        return SpaceBytes(x) | ((x == ByteVector::Splat('/')) | (x == ByteVector::Splat('>')) |
-                                (x == ByteVector::Splat('=')))
-                                   .Mask();
-      });
+      at = EndOf(at + 1, [](ByteVector x) { return AttributeNameEndBytes(x); });
       if (at - name == 6 && FoldedTextAt(name, "hidden")) found.hidden = true;
       const std::size_t equals = SkipSpaces(at);
       if (equals >= end_ || buf_[equals] != '=') continue;
@@ -325,8 +336,7 @@ class Scanner {
         if (!close) return found;
         at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(close) - buf_) + 1;
       } else if (quote != '>') {
-        at = EndOf(
-            at, [](ByteVector x) { return SpaceBytes(x) | (x == ByteVector::Splat('>')).Mask(); });
+        at = EndOf(at, [](ByteVector x) { return BareValueEndBytes(x); });
       }
     }
   }
@@ -344,9 +354,7 @@ class Scanner {
     if (FoldedTextAt(at, "</table") && at + 7 < end_ && kEndsTagName[buf_[at + 7]]) return true;
     const std::size_t name = at + 1;
     if (!IsLetter(buf_[name])) return false;
-    const std::size_t name_end = EndOf(name + 1, [](ByteVector x) {
-      return SpaceBytes(x) | ((x == ByteVector::Splat('/')) | (x == ByteVector::Splat('>'))).Mask();
-    });
+    const std::size_t name_end = EndOf(name + 1, [](ByteVector x) { return TagNameEndBytes(x); });
     const ElementInfo element = ElementInfoAt(buf_ + name, name_end - name);
     return element.table == TableRole::kRowGroup || element.table == TableRole::kCell ||
            element.block == BlockRole::kColumnGroup || element.block == BlockRole::kColumn;
@@ -651,11 +659,7 @@ class Scanner {
       // whitespace, "/", ">" or "=". ALT values keep their quotes.
       const std::size_t name = at;
       ++at;
-      at = EndOf(at, [](ByteVector x) {
-        return SpaceBytes(x) | ((x == ByteVector::Splat('/')) | (x == ByteVector::Splat('>')) |
-                                (x == ByteVector::Splat('=')))
-                                   .Mask();
-      });
+      at = EndOf(at, [](ByteVector x) { return AttributeNameEndBytes(x); });
       const bool alt = at - name == 3 && FoldedTextAt(name, "alt");
       if constexpr (compact) {
         // After a name, "=" would begin its value rather than a new name.
@@ -698,8 +702,7 @@ class Scanner {
         at = close + 1;
       } else if (quote != '>') {
         const std::size_t value = at;
-        at = EndOf(
-            at, [](ByteVector x) { return SpaceBytes(x) | (x == ByteVector::Splat('>')).Mask(); });
+        at = EndOf(at, [](ByteVector x) { return BareValueEndBytes(x); });
         if constexpr (compact) CopyRange(value, at);
         bare_value = true;
       }
@@ -915,6 +918,9 @@ class Scanner {
   // at comments out of order, so this is a place, not a flag.
   mutable std::size_t comment_end_missing_ = static_cast<std::size_t>(-1);
   const std::size_t last_greater_;  // position of the file's last ">", or 0
+  // The word HIDDEN first begins at hidden_word_ from hidden_word_from_ on.
+  mutable std::size_t hidden_word_from_ = 1;
+  mutable std::size_t hidden_word_ = 0;
   std::size_t markup_at_ = 0;
   MarkupAt markup_{};
 

@@ -199,6 +199,10 @@ TEST(ScannerTest, HiddenElementsAreTransparent) {
       {"a·<template><p>x</p></template>·b", "a·<template><p>x</p></template>·b"},
       {"a·<div·data-hidden>x</div>·b", "a<div·data-hidden>x</div>b"},
       {"a·<div·title=hidden>x</div>·b", "a<div·title=hidden>x</div>b"},
+      // The word met first in text, then in a tag far on.
+      {"<p·class=x>hidden</p>·a·<div·class=y>z</div>·"
+       "<i>0123456789abcdef</i>·<div·hIdDeN>x</div>·b",
+       "<p·class=x>hidden</p>a<div·class=y>z</div><i>0123456789abcdef</i>·<div·hIdDeN>x</div>·b"},
   });
 }
 

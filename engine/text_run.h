@@ -31,12 +31,49 @@ inline bool IsQuietText(std::uint8_t c, std::uint8_t next) {
   return !kStopsText[c] && !(c == ' ' && (kIsSpace[next] || next == '<'));
 }
 
+// Each whitespace byte of `x` set: TAB to CR, less VT, and space.
+inline ByteVector Whitespace(ByteVector x) {
+  return (x.Between('\t', '\r') ^ (x == ByteVector::Splat('\v'))) | (x == ByteVector::Splat(' '));
+}
+
 // The whitespace bytes of `x`.
 inline std::uint32_t SpaceBytes(ByteVector x) {
-  return ((x == ByteVector::Splat(' ')) | (x == ByteVector::Splat('\t')) |
-          (x == ByteVector::Splat('\n')) | (x == ByteVector::Splat('\r')) |
-          (x == ByteVector::Splat('\f')))
+  return Whitespace(x).Mask();
+}
+
+// Bytes that end a tag's name: whitespace, "/" and ">".
+inline constexpr std::array<bool, 256> kEndsTagName = [] {
+  std::array<bool, 256> table = kIsSpace;
+  table['/'] = table['>'] = true;
+  return table;
+}();
+
+inline std::uint32_t TagNameEndBytes(ByteVector x) {
+  return (Whitespace(x) | (x == ByteVector::Splat('/')) | (x == ByteVector::Splat('>'))).Mask();
+}
+
+// Bytes that end an attribute's name: those that end a tag's name, and "=".
+inline constexpr std::array<bool, 256> kEndsAttributeName = [] {
+  std::array<bool, 256> table = kEndsTagName;
+  table['='] = true;
+  return table;
+}();
+
+inline std::uint32_t AttributeNameEndBytes(ByteVector x) {
+  return (Whitespace(x) | (x == ByteVector::Splat('/')) | (x == ByteVector::Splat('>')) |
+          (x == ByteVector::Splat('=')))
       .Mask();
+}
+
+// Bytes that end a value without quotes: whitespace and ">".
+inline constexpr std::array<bool, 256> kEndsBareValue = [] {
+  std::array<bool, 256> table = kIsSpace;
+  table['>'] = true;
+  return table;
+}();
+
+inline std::uint32_t BareValueEndBytes(ByteVector x) {
+  return (Whitespace(x) | (x == ByteVector::Splat('>'))).Mask();
 }
 
 // The first byte from `from` on, and before `from` + `limit`, that
@@ -57,13 +94,15 @@ inline const std::uint8_t* FindMarked(const std::uint8_t* from, std::size_t limi
 
 // Bytes that a double-quoted attribute value must not hold to go without its
 // quotes (the HTML standard's rule for unquoted values), and the closing quote.
+inline constexpr std::array<bool, 256> kQuoteOrUnsafe = [] {
+  std::array<bool, 256> table = kIsSpace;
+  for (unsigned char c : {'"', '\'', '=', '<', '>', '`'}) table[c] = true;
+  return table;
+}();
+
 inline std::uint32_t QuoteOrUnsafeBytes(ByteVector x) {
-  return ((x == ByteVector::Splat(' ')) | (x == ByteVector::Splat('\t')) |
-          (x == ByteVector::Splat('\n')) | (x == ByteVector::Splat('\r')) |
-          (x == ByteVector::Splat('\f')) | (x == ByteVector::Splat('"')) |
-          (x == ByteVector::Splat('\'')) | (x == ByteVector::Splat('=')) |
-          (x == ByteVector::Splat('<')) | (x == ByteVector::Splat('>')) |
-          (x == ByteVector::Splat('`')))
+  return (Whitespace(x) | (x == ByteVector::Splat('"')) | (x == ByteVector::Splat('\'')) |
+          x.Between('<', '>') | (x == ByteVector::Splat('`')))
       .Mask();
 }
 
