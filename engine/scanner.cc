@@ -170,24 +170,20 @@ class Scanner {
 
   // Reading.
 
-  // Past the bytes from `at` on that `vector_marks` marks, as `table` does.
-  template <typename VectorMarks>
-  std::size_t SkipMarked(std::size_t at, VectorMarks vector_marks,
-                         const std::array<bool, 256>& table) const {
+  // Past the bytes of `kClass` from `at` on.
+  template <const ByteClass& kClass>
+  std::size_t Skip(std::size_t at) const {
     if (at + ByteVector::kSize <= end_) {
       // Most runs are shorter than a vector: one look, then bytes.
-      const std::uint32_t others = ~vector_marks(ByteVector::Load(buf_ + at)) & 0xFFFF;
+      const std::uint32_t others = ~MemberBits<kClass>(ByteVector::Load(buf_ + at)) & 0xFFFF;
       if (others != 0) return at + static_cast<std::size_t>(__builtin_ctz(others));
       at += ByteVector::kSize;
     }
-    while (at < end_ && table[buf_[at]]) ++at;
+    while (at < end_ && kClass[buf_[at]]) ++at;
     return at;
   }
 
-  std::size_t SkipSpaces(std::size_t at) const {
-    return SkipMarked(
-        at, [](ByteVector x) { return SpaceBytes(x); }, kIsSpace);
-  }
+  std::size_t SkipSpaces(std::size_t at) const { return Skip<kWhitespace>(at); }
 
   bool TextAt(std::size_t at, std::string_view text) const {
     return at + text.size() <= end_ && std::memcmp(buf_ + at, text.data(), text.size()) == 0;
@@ -209,10 +205,12 @@ class Scanner {
                  : end_;
   }
 
-  // The first position from `at` on that `vector_marks` marks, or end_.
-  template <typename VectorMarks>
-  std::size_t EndOf(std::size_t at, VectorMarks vector_marks) const {
-    return static_cast<std::size_t>(FindMarked(buf_ + at, end_ - at, vector_marks) - buf_);
+  // The first byte of `kClass` from `at` on, or end_.
+  template <const ByteClass& kClass>
+  std::size_t Find(std::size_t at) const {
+    return static_cast<std::size_t>(
+        FindMarked(buf_ + at, end_ - at, [](ByteVector x) { return MemberBits<kClass>(x); }) -
+        buf_);
   }
 
   std::string_view View(std::size_t from, std::size_t to) const {
@@ -258,7 +256,7 @@ class Scanner {
       if (next != '?') markup.kind = Markup::kText;
       return;
     }
-    const std::size_t name_end = EndOf(name + 1, [](ByteVector x) { return TagNameEndBytes(x); });
+    const std::size_t name_end = Find<kEndsTagName>(name + 1);
     markup.name_begin = name;
     markup.name_end = name_end;
     markup.element = ElementInfoAt(buf_ + name, name_end - name);
@@ -324,7 +322,7 @@ class Scanner {
       found.end = at + (at + 1 < end_ && buf_[at] == '/');
       if (at >= end_ || buf_[at] == '>' || buf_[at] == '/') return found;
       const std::size_t name = at;
-      at = EndOf(at + 1, [](ByteVector x) { return AttributeNameEndBytes(x); });
+      at = Find<kEndsAttributeName>(at + 1);
       if (at - name == 6 && FoldedTextAt(name, "hidden")) found.hidden = true;
       const std::size_t equals = SkipSpaces(at);
       if (equals >= end_ || buf_[equals] != '=') continue;
@@ -336,7 +334,7 @@ class Scanner {
         if (!close) return found;
         at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(close) - buf_) + 1;
       } else if (quote != '>') {
-        at = EndOf(at, [](ByteVector x) { return BareValueEndBytes(x); });
+        at = Find<kEndsBareValue>(at);
       }
     }
   }
@@ -354,7 +352,7 @@ class Scanner {
     if (FoldedTextAt(at, "</table") && at + 7 < end_ && kEndsTagName[buf_[at + 7]]) return true;
     const std::size_t name = at + 1;
     if (!IsLetter(buf_[name])) return false;
-    const std::size_t name_end = EndOf(name + 1, [](ByteVector x) { return TagNameEndBytes(x); });
+    const std::size_t name_end = Find<kEndsTagName>(name + 1);
     const ElementInfo element = ElementInfoAt(buf_ + name, name_end - name);
     return element.table == TableRole::kRowGroup || element.table == TableRole::kCell ||
            element.block == BlockRole::kColumnGroup || element.block == BlockRole::kColumn;
@@ -398,7 +396,7 @@ class Scanner {
     const std::uint8_t c = buf_[read_];
     if (c == '<') {
       ScanMarkup();
-    } else if (kIsSpace[c]) {
+    } else if (kWhitespace[c]) {
       ScanWhitespace();
     } else {
       const std::size_t limit = std::min(checkpoint_ + 1, end_) - read_;
@@ -659,7 +657,7 @@ class Scanner {
       // whitespace, "/", ">" or "=". ALT values keep their quotes.
       const std::size_t name = at;
       ++at;
-      at = EndOf(at, [](ByteVector x) { return AttributeNameEndBytes(x); });
+      at = Find<kEndsAttributeName>(at);
       const bool alt = at - name == 3 && FoldedTextAt(name, "alt");
       if constexpr (compact) {
         // After a name, "=" would begin its value rather than a new name.
@@ -680,7 +678,7 @@ class Scanner {
         // it could do without its quotes.
         std::size_t close = at + 1;
         if (quote == '"') {
-          close = EndOf(close, QuoteOrUnsafeBytes);
+          close = Find<kQuoteOrUnsafe>(close);
         }
         const bool safe = close < end_ && buf_[close] == '"';
         if (!safe) {
@@ -702,7 +700,7 @@ class Scanner {
         at = close + 1;
       } else if (quote != '>') {
         const std::size_t value = at;
-        at = EndOf(at, [](ByteVector x) { return BareValueEndBytes(x); });
+        at = Find<kEndsBareValue>(at);
         if constexpr (compact) CopyRange(value, at);
         bare_value = true;
       }
@@ -714,7 +712,7 @@ class Scanner {
   bool QuotesCanGo(std::size_t value, std::size_t close) const {
     if (value == close || close + 1 >= end_) return false;
     const std::uint8_t after = buf_[close + 1];
-    return kIsSpace[after] || after == '>' || after == '/';
+    return kWhitespace[after] || after == '>' || after == '/';
   }
 
   // Whether an end tag for the element `name` (lower case) begins at `at`.
@@ -960,7 +958,7 @@ class Scanner {
 // comments away before it, so a second run finds the same.
 Syntax SyntaxOfContent(std::string_view content) {
   for (;;) {
-    if (!content.empty() && kIsSpace[static_cast<std::uint8_t>(content.front())]) {
+    if (!content.empty() && kWhitespace[static_cast<std::uint8_t>(content.front())]) {
       content.remove_prefix(1);
     } else if (content.starts_with("\xEF\xBB\xBF")) {
       content.remove_prefix(3);

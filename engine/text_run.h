@@ -8,72 +8,33 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/byte_class.h"
 #include "engine/byte_vector.h"
 
 namespace skarvel {
 
 // Whitespace in HTML: space, TAB, LF, CR and FF. No other byte, 0xA0 included.
-inline constexpr std::array<bool, 256> kIsSpace = [] {
-  std::array<bool, 256> table{};
-  for (unsigned char c : {' ', '\t', '\n', '\r', '\f'}) table[c] = true;
-  return table;
-}();
+inline constexpr ByteClass kWhitespace{' ', '\t', '\n', '\r', '\f'};
 
 // Bytes of running text that the scan must look at: whitespace other than a
 // lone space, and "<". A space is quiet unless whitespace or "<" follows it.
-inline constexpr std::array<bool, 256> kStopsText = [] {
-  std::array<bool, 256> table{};
-  for (unsigned char c : {'\t', '\n', '\r', '\f', '<'}) table[c] = true;
-  return table;
-}();
+inline constexpr ByteClass kStopsText{'\t', '\n', '\r', '\f', '<'};
+
+// Bytes that end a tag's name.
+inline constexpr ByteClass kEndsTagName = kWhitespace.With({'/', '>'});
+
+// Bytes that end an attribute's name.
+inline constexpr ByteClass kEndsAttributeName = kEndsTagName.With({'='});
+
+// Bytes that end an attribute value without quotes.
+inline constexpr ByteClass kEndsBareValue = kWhitespace.With({'>'});
+
+// Bytes that a double-quoted attribute value must not hold to go without its
+// quotes (the HTML standard's rule for unquoted values), and the closing quote.
+inline constexpr ByteClass kQuoteOrUnsafe = kWhitespace.With({'"', '\'', '=', '<', '>', '`'});
 
 inline bool IsQuietText(std::uint8_t c, std::uint8_t next) {
-  return !kStopsText[c] && !(c == ' ' && (kIsSpace[next] || next == '<'));
-}
-
-// Each whitespace byte of `x` set: TAB to CR, less VT, and space.
-inline ByteVector Whitespace(ByteVector x) {
-  return (x.Between('\t', '\r') ^ (x == ByteVector::Splat('\v'))) | (x == ByteVector::Splat(' '));
-}
-
-// The whitespace bytes of `x`.
-inline std::uint32_t SpaceBytes(ByteVector x) {
-  return Whitespace(x).Mask();
-}
-
-// Bytes that end a tag's name: whitespace, "/" and ">".
-inline constexpr std::array<bool, 256> kEndsTagName = [] {
-  std::array<bool, 256> table = kIsSpace;
-  table['/'] = table['>'] = true;
-  return table;
-}();
-
-inline std::uint32_t TagNameEndBytes(ByteVector x) {
-  return (Whitespace(x) | (x == ByteVector::Splat('/')) | (x == ByteVector::Splat('>'))).Mask();
-}
-
-// Bytes that end an attribute's name: those that end a tag's name, and "=".
-inline constexpr std::array<bool, 256> kEndsAttributeName = [] {
-  std::array<bool, 256> table = kEndsTagName;
-  table['='] = true;
-  return table;
-}();
-
-inline std::uint32_t AttributeNameEndBytes(ByteVector x) {
-  return (Whitespace(x) | (x == ByteVector::Splat('/')) | (x == ByteVector::Splat('>')) |
-          (x == ByteVector::Splat('=')))
-      .Mask();
-}
-
-// Bytes that end a value without quotes: whitespace and ">".
-inline constexpr std::array<bool, 256> kEndsBareValue = [] {
-  std::array<bool, 256> table = kIsSpace;
-  table['>'] = true;
-  return table;
-}();
-
-inline std::uint32_t BareValueEndBytes(ByteVector x) {
-  return (Whitespace(x) | (x == ByteVector::Splat('>'))).Mask();
+  return !kStopsText[c] && !(c == ' ' && (kWhitespace[next] || next == '<'));
 }
 
 // The first byte from `from` on, and before `from` + `limit`, that
@@ -92,20 +53,6 @@ inline const std::uint8_t* FindMarked(const std::uint8_t* from, std::size_t limi
   return from + limit;
 }
 
-// Bytes that a double-quoted attribute value must not hold to go without its
-// quotes (the HTML standard's rule for unquoted values), and the closing quote.
-inline constexpr std::array<bool, 256> kQuoteOrUnsafe = [] {
-  std::array<bool, 256> table = kIsSpace;
-  for (unsigned char c : {'"', '\'', '=', '<', '>', '`'}) table[c] = true;
-  return table;
-}();
-
-inline std::uint32_t QuoteOrUnsafeBytes(ByteVector x) {
-  return (Whitespace(x) | (x == ByteVector::Splat('"')) | (x == ByteVector::Splat('\'')) |
-          x.Between('<', '>') | (x == ByteVector::Splat('`')))
-      .Mask();
-}
-
 // Copies `count` bytes from `from` to `to`, which is not after it. Where the
 // two lie a whole vector apart, whole vectors are copied: what they write past
 // the end lies in the gap, and the bytes they read past it are in the buffer.
@@ -121,14 +68,11 @@ inline void CopyDown(std::uint8_t* to, const std::uint8_t* from, std::size_t cou
 }
 
 // The bytes of `x` that may not be quiet text, `next` holding the byte after
-// each: TAB, LF, VT, FF, CR and "<", and a space before any of those or
-// another space. VT is text, but rare enough to leave to the slow path.
+// each: those that stop text, and a space before one of those or a space.
 inline std::uint32_t LoudTextBytes(ByteVector x, ByteVector next) {
   const ByteVector space = ByteVector::Splat(' ');
-  const ByteVector less = ByteVector::Splat('<');
-  const ByteVector stops = x.Between('\t', '\r') | (x == less);
-  const ByteVector next_stops = next.Between('\t', '\r') | (next == less) | (next == space);
-  return (stops | ((x == space) & next_stops)).Mask();
+  const ByteVector next_stops = Members<kStopsText>(next) | (next == space);
+  return (Members<kStopsText>(x) | ((x == space) & next_stops)).Mask();
 }
 
 // Copies the quiet text at `from` to `to` (which is `from` or before it), at
