@@ -67,12 +67,17 @@ inline void CopyDown(std::uint8_t* to, const std::uint8_t* from, std::size_t cou
   }
 }
 
+// The bytes that stop text, and VT: a run the vector form tests in one step
+// where the bytes that stop text alone take three. VT is text, but rare
+// enough to leave to the byte-by-byte path.
+inline constexpr ByteClass kMayStopText = kStopsText.With({'\v'});
+
 // The bytes of `x` that may not be quiet text, `next` holding the byte after
-// each: those that stop text, and a space before one of those or a space.
+// each: those that may stop text, and a space before one of those or a space.
 inline std::uint32_t LoudTextBytes(ByteVector x, ByteVector next) {
   const ByteVector space = ByteVector::Splat(' ');
-  const ByteVector next_stops = Members<kStopsText>(next) | (next == space);
-  return (Members<kStopsText>(x) | ((x == space) & next_stops)).Mask();
+  const ByteVector next_stops = Members<kMayStopText>(next) | (next == space);
+  return (Members<kMayStopText>(x) | ((x == space) & next_stops)).Mask();
 }
 
 // Copies the quiet text at `from` to `to` (which is `from` or before it), at

@@ -23,6 +23,7 @@ TEST(TextRunTest, VectorFormsMarkWhatTheTablesHold) {
   const std::vector<ByteClassCase> cases = {
       {"whitespace", kWhitespace, MemberBits<kWhitespace>},
       {"stops text", kStopsText, MemberBits<kStopsText>},
+      {"may stop text", kMayStopText, MemberBits<kMayStopText>},
       {"ends a tag name", kEndsTagName, MemberBits<kEndsTagName>},
       {"ends an attribute name", kEndsAttributeName, MemberBits<kEndsAttributeName>},
       {"ends a bare value", kEndsBareValue, MemberBits<kEndsBareValue>},
@@ -80,7 +81,11 @@ TEST(TextRunTest, CopyTextRunStopsWhereTheRuleDoes) {
     const auto* from = reinterpret_cast<const std::uint8_t*>(text.data());
     auto* to = reinterpret_cast<std::uint8_t*>(copy.data());
     const std::size_t copied = CopyTextRun(from, to, limit);
-    ASSERT_EQ(copied, expected) << text;
+    // The vector form may stop early at a VT, never late.
+    ASSERT_LE(copied, expected) << text;
+    if (text.substr(0, expected).find('\v') == std::string::npos) {
+      ASSERT_EQ(copied, expected) << text;
+    }
     EXPECT_EQ(copy.substr(0, copied), text.substr(0, copied));
   }
 }
