@@ -122,19 +122,17 @@ void BM_Engine(benchmark::State& state) {
 }
 
 void CompactEach(benchmark::State& state, const std::string& page) {
-  std::string padded = std::string(skarvel::kPadHead) + page + std::string(skarvel::kPadTail);
   std::string work;
-  work.reserve(padded.size());
+  work.reserve(page.size() + skarvel::PaddedPage::kTail.size());
   skarvel::NoProgress progress;
   double kept = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    work.assign(padded);
+    work.assign(page);
     state.ResumeTiming();
-    const skarvel::ScanResult result = skarvel::Compact(work.data(), work.size(), progress);
+    const skarvel::ScanResult result = skarvel::Compact(work, progress);
     benchmark::DoNotOptimize(work.data());
-    kept = static_cast<double>(result.length - padded.size() + page.size()) /
-           static_cast<double>(page.size());
+    kept = static_cast<double>(result.length) / static_cast<double>(page.size());
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(page.size()));
   state.counters["kept_%"] = 100 * kept;

@@ -44,6 +44,20 @@ Status PageStatus(const std::string& path, const PageCheck& check, bool force) {
   return {};
 }
 
+// Compacts the page read from `path` in place, once it is known to be a page.
+Status CompactRead(const std::string& path, const FileSystem& file_system, ProgressDisplay& display,
+                   const CompactOptions& options, PaddedPage& page, CompactReport& report) {
+  if (Status is_page = CheckIsPage(path, file_system.PathSeparators(), page.Page(), options);
+      !is_page.ok()) {
+    return is_page;
+  }
+  report.size_before = page.Size();
+  const ScanResult scan = Compact(page, display, SyntaxOfName(path, file_system));
+  report.size_after = page.Size();
+  report.already_compact = !scan.changed;
+  return {};
+}
+
 }  // namespace
 
 std::string_view NamePart(std::string_view path, std::string_view separators) {
@@ -76,31 +90,21 @@ Status PrepareFile(const std::string& path, FileSystem& file_system, ProgressDis
   try {
     std::unique_ptr<OpenedFile> file;
     if (Status opened = file_system.Open(path, &file); !opened.ok()) return opened;
-    WorkBuffer work;
-    if (Status read = file->Read(work, kPadHead.size(), kPadTail.size()); !read.ok()) return read;
-    char* const text = work.data.get();
-    const std::string_view content(text + kPadHead.size(),
-                                   work.size - kPadHead.size() - kPadTail.size());
-    if (Status page = CheckIsPage(path, file_system.PathSeparators(), content, options);
-        !page.ok()) {
-      return page;
+    PaddedPage page;
+    if (Status read = file->Read(page); !read.ok()) return read;
+    CompactReport& report = prepared->report;
+    if (Status compacted = CompactRead(path, file_system, display, options, page, report);
+        !compacted.ok()) {
+      return compacted;
     }
-    std::memcpy(text, kPadHead.data(), kPadHead.size());
-    std::memcpy(text + work.size - kPadTail.size(), kPadTail.data(), kPadTail.size());
-    const ScanResult scan = Compact(text, work.size, display, SyntaxOfName(path, file_system));
-    const std::string_view compacted(text + kPadHead.size(),
-                                     scan.length - kPadHead.size() - kPadTail.size());
-    if (options.write && scan.changed) {
-      if (Status written = file->WriteReplacement(compacted); !written.ok()) return written;
+    if (options.write && !report.already_compact) {
+      if (Status written = file->WriteReplacement(page.Page()); !written.ok()) return written;
     }
     prepared->path = path;
     prepared->file = std::move(file);
     prepared->report.backup_path = options.write && options.backup
                                        ? MakeBackupPath(path, file_system.PathSeparators())
                                        : std::string();
-    prepared->report.size_before = content.size();
-    prepared->report.size_after = compacted.size();
-    prepared->report.already_compact = !scan.changed;
     return {};
   } catch (const std::bad_alloc&) {
     return {Failure::kOutOfMemory, path};
@@ -147,27 +151,15 @@ Status CompactFileCopy(const std::string& path, FileSystem& file_system, Progres
                        std::string* result, CompactReport* report, const CompactOptions& options) {
   ShownProgress shown(display);
   try {
-    WorkBuffer work;
-    if (Status read = file_system.ReadFile(path, work, kPadHead.size(), kPadTail.size());
-        !read.ok()) {
-      return read;
+    PaddedPage page;
+    if (Status read = file_system.ReadFile(path, page); !read.ok()) return read;
+    CompactReport compacted;
+    if (Status status = CompactRead(path, file_system, display, options, page, compacted);
+        !status.ok()) {
+      return status;
     }
-    char* const text = work.data.get();
-    const std::string_view content(text + kPadHead.size(),
-                                   work.size - kPadHead.size() - kPadTail.size());
-    if (Status page = CheckIsPage(path, file_system.PathSeparators(), content, options);
-        !page.ok()) {
-      return page;
-    }
-    std::memcpy(text, kPadHead.data(), kPadHead.size());
-    std::memcpy(text + work.size - kPadTail.size(), kPadTail.data(), kPadTail.size());
-    const ScanResult scan = Compact(text, work.size, display, SyntaxOfName(path, file_system));
-    result->assign(text + kPadHead.size(), scan.length - kPadHead.size() - kPadTail.size());
-    if (report) {
-      report->size_before = work.size - kPadHead.size() - kPadTail.size();
-      report->size_after = result->size();
-      report->already_compact = !scan.changed;
-    }
+    result->assign(page.Page());
+    if (report) *report = std::move(compacted);
     return {};
   } catch (const std::bad_alloc&) {
     return {Failure::kOutOfMemory, path};

@@ -26,13 +26,9 @@ class FakeFileSystem final : public FileSystem {
   }
 
   bool Exists(const std::string& path) override { return files.count(path) > 0; }
-  Status ReadFile(const std::string& path, WorkBuffer& buffer, std::size_t head,
-                  std::size_t tail) override {
+  Status ReadFile(const std::string& path, PaddedPage& page) override {
     if (!files.count(path)) return {Failure::kNotFound, path};
-    const std::string& content = files.at(path);
-    buffer.size = head + content.size() + tail;
-    buffer.data = std::make_unique<char[]>(buffer.size);
-    content.copy(buffer.data.get() + head, content.size());
+    page = PaddedPage(files.at(path));
     return {};
   }
   Status WriteFile(const std::string& path, std::string_view data) override {
@@ -71,11 +67,9 @@ class FakeFileSystem final : public FileSystem {
       --disk_.open_files;
     }
 
-    Status Read(WorkBuffer& buffer, std::size_t head, std::size_t tail) override {
+    Status Read(PaddedPage& page) override {
       if (disk_.failing == Step::kRead) return {Failure::kCannotRead, path_, kTrouble};
-      buffer.size = head + read_.size() + tail;
-      buffer.data = std::make_unique<char[]>(buffer.size);
-      read_.copy(buffer.data.get() + head, read_.size());
+      page = PaddedPage(read_);
       return {};
     }
     Status WriteReplacement(std::string_view data) override {

@@ -9,15 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/padded_page.h"
 #include "skarvel/status.h"
 
 namespace skarvel {
-
-// Bytes of a file, with room before and after them.
-struct WorkBuffer {
-  std::unique_ptr<char[]> data;
-  std::size_t size = 0;
-};
 
 // A file opened for one run. It stays the run's own until this object goes:
 // another run on the same file meanwhile is refused as busy. A replacement
@@ -26,9 +21,8 @@ class OpenedFile {
  public:
   virtual ~OpenedFile() = default;
 
-  // Reads the whole file into `buffer`, leaving `head` bytes before it and
-  // `tail` bytes after it for the caller to fill. Fails with kCannotRead.
-  virtual Status Read(WorkBuffer& buffer, std::size_t head, std::size_t tail) = 0;
+  // Reads the whole file into `page`. Fails with kCannotRead.
+  virtual Status Read(PaddedPage& page) = 0;
 
   // Writes `data` completely to a new file beside the file, with its owner,
   // permissions and other metadata where the system allows. Fails with
@@ -87,11 +81,10 @@ class FileSystem {
   // Whether anything, even a dangling link, has the name `path`.
   virtual bool Exists(const std::string& path) = 0;
 
-  // Reads the whole file at `path`, following links, for a run that leaves
-  // it untouched; the room is as for OpenedFile::Read. Fails with kNotFound,
-  // kDanglingLink, kIsFolder, kNotRegularFile or kCannotRead.
-  virtual Status ReadFile(const std::string& path, WorkBuffer& buffer, std::size_t head,
-                          std::size_t tail) = 0;
+  // Reads the whole file at `path` into `page`, following links, for a run
+  // that leaves it untouched. Fails with kNotFound, kDanglingLink, kIsFolder,
+  // kNotRegularFile or kCannotRead.
+  virtual Status ReadFile(const std::string& path, PaddedPage& page) = 0;
 
   // Makes the file at `path` hold `data`: written beside it and put in its
   // place in one step, so that a failure leaves an older file as it was.

@@ -21,9 +21,12 @@ constexpr std::uint8_t Lower(std::uint8_t c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<std::uint8_t>(c + ('a' - 'A')) : c;
 }
 
-// Progress counts positions as if the page had this much room after it, as
-// before it.
+// Progress counts positions as if the page had this much room before it and
+// after it.
 constexpr std::size_t kProgressPad = 4;
+
+// A position that no markup is read at.
+constexpr std::size_t kNowhere = static_cast<std::size_t>(-1);
 
 // Bytes scanned between two calls that let the display catch up.
 constexpr std::size_t kPumpInterval = 1 << 16;
@@ -72,19 +75,20 @@ enum class Mode {
 
 enum class ScriptState { kData, kEscaped, kDoubleEscaped };
 
-// One left-to-right pass over the padded text, in place. The text before
-// `write_` is the compacted text so far; the text from `read_` on is the rest
-// of the file, unchanged. The write position never passes the read position.
+// One left-to-right pass over a page followed by PaddedPage::kTail, in place.
+// The text before `write_` is the compacted text so far; the text from
+// `read_` on is the rest of the file, unchanged. The write position never
+// passes the read position.
 class Scanner {
  public:
-  Scanner(char* text, std::size_t length, ProgressDisplay& display, Syntax syntax)
+  Scanner(char* page, std::size_t size, ProgressDisplay& display, Syntax syntax)
       : xml_(syntax == Syntax::kXml),
-        buf_(reinterpret_cast<std::uint8_t*>(text)),
-        total_(length - kPadTail.size() + kProgressPad),
-        end_(length - kPadTail.size()),
-        read_(kPadHead.size()),
-        write_(kPadHead.size()),
-        last_greater_(LastGreater()),
+        buf_(reinterpret_cast<std::uint8_t*>(page)),
+        total_(size + kProgressPad),
+        end_(size),
+        read_(0),
+        write_(0),
+        last_greater_end_(LastGreaterEnd()),
         display_(display) {}
 
   ScanResult Run() {
@@ -95,6 +99,8 @@ class Scanner {
     // here can follow; and a form feed inside a tag, made a space, would
     // leave a second run to compact the rest.
     if (std::memchr(buf_ + read_, '\f', end_ - read_)) mode_ = Mode::kVerbatim;
+    if (end_ == 0) return {0, false};
+    Housekeeping();
     for (;;) {
       if (read_ > checkpoint_) {
         if (read_ >= end_) break;
@@ -115,16 +121,14 @@ class Scanner {
           break;
       }
     }
-    std::memcpy(buf_ + write_, kPadTail.data(), kPadTail.size());
-    const std::size_t length = write_ + kPadTail.size();
-    return {length, blocks_, changed_ || write_ != end_};
+    return {write_, changed_ || write_ != end_};
   }
 
  private:
-  std::size_t LastGreater() const {
+  std::size_t LastGreaterEnd() const {
     std::size_t at = end_;
-    while (at > read_ && buf_[at - 1] != '>') --at;
-    return at > read_ ? at - 1 : 0;
+    while (at > 0 && buf_[at - 1] != '>') --at;
+    return at;
   }
 
   // Whether nothing a browser shows comes from `at` on: only whitespace,
@@ -413,7 +417,7 @@ class Scanner {
     in_head_ = false;  // text ends HEAD
     if (!open_blocks_.BodyStarted()) {
       open_blocks_.TextWritten();
-      markup_at_ = 0;  // what a tag does may have changed
+      markup_at_ = kNowhere;  // what a tag does may have changed
     }
   }
 
@@ -422,7 +426,7 @@ class Scanner {
   // around which no browser shows whitespace, or lies between tags in HEAD.
   //
   void ScanWhitespace() {
-    const bool file_start = read_ == kPadHead.size();
+    const bool file_start = read_ == 0;
     std::size_t at = SkipSpaces(read_);
     const std::size_t first_comment = at;
     while (TextAt(at, "<!--")) {
@@ -467,7 +471,7 @@ class Scanner {
       case Markup::kComment: {
         const Comment comment = ReadComment(read_);
         if (comment.kind == CommentKind::kRemovable && (!text_open_ || NoTextAfter(comment.end)) &&
-            !ByteOrderMarkAfter(read_ == kPadHead.size(), comment.end)) {
+            !ByteOrderMarkAfter(read_ == 0, comment.end)) {
           read_ = comment.end;  // whatever stood around it now meets
         } else if (comment.kind != CommentKind::kUnterminated) {
           CopyTo(comment.end);
@@ -542,7 +546,7 @@ class Scanner {
   // Tags.
 
   void ScanTag(const MarkupAt& tag) {
-    if (read_ > last_greater_) {
+    if (read_ >= last_greater_end_) {
       // No ">" ends this tag: a browser drops it and the rest of the file.
       mode_ = Mode::kVerbatim;
       return;
@@ -589,7 +593,7 @@ class Scanner {
       open_formatting_.EndTag(element);
       open_blocks_.EndTag(element);
     }
-    markup_at_ = 0;  // what the next tag does may have changed
+    markup_at_ = kNowhere;  // what the next tag does may have changed
   }
 
   void Protect(const MarkupAt& tag) {
@@ -882,7 +886,7 @@ class Scanner {
   // no step can come before read_ passes the checkpoint. The windowing
   // system's turn comes at a checkpoint too.
   std::int64_t StepDeficit() const {
-    const auto scan_pos = static_cast<std::int64_t>(write_ + 1);
+    const auto scan_pos = static_cast<std::int64_t>(write_ + kProgressPad + 1);
     const auto rest = static_cast<std::int64_t>(total_ - read_ - 1);
     return next_step_ * rest - (11 - next_step_) * scan_pos;
   }
@@ -894,8 +898,8 @@ class Scanner {
     }
     std::int64_t deficit = StepDeficit();
     if (deficit <= 0) {
-      const auto scan_pos = static_cast<std::int64_t>(write_ + 1);
-      const auto length = static_cast<std::int64_t>(write_ + total_ - read_);
+      const auto scan_pos = static_cast<std::int64_t>(write_ + kProgressPad + 1);
+      const auto length = static_cast<std::int64_t>(write_ + total_ - read_ + kProgressPad);
       next_step_ = 11 * scan_pos / length + 1;
       ++blocks_;
       display_.DrawBlock(blocks_);
@@ -909,17 +913,17 @@ class Scanner {
   const bool xml_;  // XML syntax: attribute values keep their quotes
   std::uint8_t* const buf_;
   const std::size_t total_;  // the length that progress is counted against
-  const std::size_t end_;    // where the content ends and kPadTail begins
+  const std::size_t end_;    // where the page ends and its tail begins
   std::size_t read_;
   std::size_t write_;
   // No comment whose body begins here or later ends: the scan looks ahead
   // at comments out of order, so this is a place, not a flag.
   mutable std::size_t comment_end_missing_ = static_cast<std::size_t>(-1);
-  const std::size_t last_greater_;  // position of the file's last ">", or 0
+  const std::size_t last_greater_end_;  // just after the file's last ">", or 0
   // The word HIDDEN first begins at hidden_word_ from hidden_word_from_ on.
   mutable std::size_t hidden_word_from_ = 1;
   mutable std::size_t hidden_word_ = 0;
-  std::size_t markup_at_ = 0;
+  std::size_t markup_at_ = kNowhere;
   MarkupAt markup_{};
 
   Mode mode_ = Mode::kText;
@@ -973,22 +977,33 @@ Syntax SyntaxOfContent(std::string_view content) {
   return content.starts_with("<?xml") ? Syntax::kXml : Syntax::kHtml;
 }
 
+ScanResult CompactPadded(char* page, std::size_t size, ProgressDisplay& display, Syntax syntax) {
+  if (syntax == Syntax::kByContent) syntax = SyntaxOfContent(std::string_view(page, size));
+  return Scanner(page, size, display, syntax).Run();
+}
+
 }  // namespace
 
-ScanResult Compact(char* text, std::size_t length, ProgressDisplay& display, Syntax syntax) {
-  if (syntax == Syntax::kByContent) {
-    const std::size_t page = length - kPadHead.size() - kPadTail.size();
-    syntax = SyntaxOfContent(std::string_view(text + kPadHead.size(), page));
-  }
-  return Scanner(text, length, display, syntax).Run();
+ScanResult Compact(PaddedPage& page, ProgressDisplay& display, Syntax syntax) {
+  const ScanResult result = CompactPadded(page.Body(), page.Size(), display, syntax);
+  page.Resize(result.length);
+  return result;
+}
+
+ScanResult Compact(std::string& page, ProgressDisplay& display, Syntax syntax) {
+  const std::size_t size = page.size();
+  page.append(PaddedPage::kTail);
+  const ScanResult result = CompactPadded(page.data(), size, display, syntax);
+  page.resize(result.length);
+  return result;
 }
 
 std::string CompactText(std::string_view content, ProgressDisplay& display) {
-  std::string text;
-  text.reserve(kPadHead.size() + content.size() + kPadTail.size());
-  text.append(kPadHead).append(content).append(kPadTail);
-  const ScanResult result = Compact(text.data(), text.size(), display);
-  return text.substr(kPadHead.size(), result.length - kPadHead.size() - kPadTail.size());
+  std::string page;
+  page.reserve(content.size() + PaddedPage::kTail.size());
+  page.append(content);
+  Compact(page, display);
+  return page;
 }
 
 std::string CompactText(std::string_view content) {

@@ -5,18 +5,13 @@
 #include <string>
 #include <string_view>
 
+#include "engine/padded_page.h"
 #include "engine/progress.h"
 
 namespace skarvel {
 
-// The scan works on the page between these two pads: room for it to look
-// behind the start, and to read and write whole vectors past the end.
-inline constexpr std::string_view kPadHead = "1234";
-inline constexpr std::string_view kPadTail = "4321432143214321";
-
 struct ScanResult {
-  std::size_t length;  // of the compacted text, pads included
-  int blocks;          // progress blocks drawn
+  std::size_t length;  // of the compacted page
   bool changed;        // the compacted page differs from the page
 };
 
@@ -26,13 +21,14 @@ struct ScanResult {
 // it begins with an XML declaration.
 enum class Syntax { kHtml, kXml, kByContent };
 
-// Compacts the `length` bytes at `text` in place: kPadHead, the page and
-// kPadTail. Afterwards they begin with kPadHead, the compacted page and
-// kPadTail.
-ScanResult Compact(char* text, std::size_t length, ProgressDisplay& display,
-                   Syntax syntax = Syntax::kByContent);
+// Compacts `page` in place and sizes it to the result.
+ScanResult Compact(PaddedPage& page, ProgressDisplay& display, Syntax syntax = Syntax::kByContent);
 
-// Compacts `content` and returns the result, pads taken off.
+// Compacts `page` in place: the tail is put after it in its own buffer,
+// which grows only where it has no room for it.
+ScanResult Compact(std::string& page, ProgressDisplay& display, Syntax syntax = Syntax::kByContent);
+
+// Compacts `content` and returns the result.
 std::string CompactText(std::string_view content, ProgressDisplay& display);
 std::string CompactText(std::string_view content);
 

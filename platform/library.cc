@@ -10,6 +10,11 @@ std::string CompactPage(std::string_view page) {
   return CompactText(page);
 }
 
+void CompactPageInPlace(std::string& page) {
+  NoProgress none;
+  Compact(page, none);
+}
+
 Status CompactFileInPlace(const std::string& path, const FileOptions& options, FileReport* report) {
   TempFiles temp_files;
   const std::unique_ptr<FileSystem> file_system = MakeNativeFileSystem(temp_files);

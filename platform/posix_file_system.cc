@@ -126,13 +126,11 @@ void CopyMetadata(int from, const struct stat& model, int to) {
 }
 
 // Reads `size` bytes of the open file `fd` from its start.
-Status ReadAll(int fd, std::size_t size, const std::string& path, WorkBuffer& buffer,
-               std::size_t head, std::size_t tail) {
-  buffer.data = std::make_unique_for_overwrite<char[]>(head + size + tail);
+Status ReadAll(int fd, std::size_t size, const std::string& path, PaddedPage& page) {
+  page = PaddedPage(size);
   std::size_t done = 0;
   while (done < size) {
-    const ssize_t got =
-        ::pread(fd, buffer.data.get() + head + done, size - done, static_cast<off_t>(done));
+    const ssize_t got = ::pread(fd, page.Body() + done, size - done, static_cast<off_t>(done));
     if (got == 0) break;
     if (got < 0) {
       if (errno == EINTR) continue;
@@ -140,7 +138,7 @@ Status ReadAll(int fd, std::size_t size, const std::string& path, WorkBuffer& bu
     }
     done += static_cast<std::size_t>(got);
   }
-  buffer.size = head + done + tail;
+  page.Resize(done);
   return {};
 }
 
@@ -243,8 +241,8 @@ class PosixOpenedFile final : public OpenedFile {
         temp_files_(temp_files),
         sync_plan_(sync_plan) {}
 
-  Status Read(WorkBuffer& buffer, std::size_t head, std::size_t tail) override {
-    return ReadAll(fd_.get(), static_cast<std::size_t>(info_.st_size), path_, buffer, head, tail);
+  Status Read(PaddedPage& page) override {
+    return ReadAll(fd_.get(), static_cast<std::size_t>(info_.st_size), path_, page);
   }
 
   Status WriteReplacement(std::string_view data) override {
@@ -465,8 +463,7 @@ Status PosixFileSystem::SyncWrites() {
   return {};
 }
 
-Status PosixFileSystem::ReadFile(const std::string& path, WorkBuffer& buffer, std::size_t head,
-                                 std::size_t tail) {
+Status PosixFileSystem::ReadFile(const std::string& path, PaddedPage& page) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) {
     struct stat link_info {};
@@ -482,7 +479,7 @@ Status PosixFileSystem::ReadFile(const std::string& path, WorkBuffer& buffer, st
   if (!fd.valid() || ::fstat(fd.get(), &info) != 0) {
     return {Failure::kCannotRead, path, SystemError(errno)};
   }
-  return ReadAll(fd.get(), static_cast<std::size_t>(info.st_size), path, buffer, head, tail);
+  return ReadAll(fd.get(), static_cast<std::size_t>(info.st_size), path, page);
 }
 
 Status PosixFileSystem::WriteFile(const std::string& path, std::string_view data) {

@@ -32,8 +32,8 @@ class PosixFileSystemTest : public testing::Test {
 TEST_F(PosixFileSystemTest, AFileWrittenToAfterItWasReadCountsAsChanged) {
   std::unique_ptr<OpenedFile> file;
   ASSERT_TRUE(file_system_.Open((dir_ / "page.htm").string(), &file).ok());
-  WorkBuffer buffer;
-  ASSERT_TRUE(file->Read(buffer, 0, 0).ok());
+  PaddedPage page;
+  ASSERT_TRUE(file->Read(page).ok());
   EXPECT_TRUE(file->CheckUnchanged().ok());
   std::ofstream(dir_ / "page.htm", std::ios::app) << "more";
   EXPECT_EQ(file->CheckUnchanged().failure(), Failure::kChangedDuringRun);

@@ -94,20 +94,19 @@ bool IsMissing(DWORD error) {
 }
 
 // Reads `length` bytes of the open file from where it stands.
-Status ReadAll(HANDLE file, std::size_t length, const std::string& path, WorkBuffer& buffer,
-               std::size_t head, std::size_t tail) {
-  buffer.data = std::make_unique_for_overwrite<char[]>(head + length + tail);
+Status ReadAll(HANDLE file, std::size_t length, const std::string& path, PaddedPage& page) {
+  page = PaddedPage(length);
   std::size_t done = 0;
   while (done < length) {
     DWORD got = 0;
     const auto chunk = static_cast<DWORD>(std::min<std::size_t>(length - done, kChunk));
-    if (!::ReadFile(file, buffer.data.get() + head + done, chunk, &got, nullptr)) {
+    if (!::ReadFile(file, page.Body() + done, chunk, &got, nullptr)) {
       return {Failure::kCannotRead, path, LastError()};
     }
     if (got == 0) break;
     done += got;
   }
-  buffer.size = head + done + tail;
+  page.Resize(done);
   return {};
 }
 
@@ -227,10 +226,10 @@ class WindowsOpenedFile final : public OpenedFile {
     }
   }
 
-  Status Read(WorkBuffer& buffer, std::size_t head, std::size_t tail) override {
+  Status Read(PaddedPage& page) override {
     const auto length =
         static_cast<std::size_t>((std::uint64_t{state_.size_high} << 32) | state_.size_low);
-    return ReadAll(file_.get(), length, path_, buffer, head, tail);
+    return ReadAll(file_.get(), length, path_, page);
   }
 
   Status WriteReplacement(std::string_view data) override {
@@ -474,8 +473,7 @@ Status WindowsFileSystem::Open(const std::string& path, std::unique_ptr<OpenedFi
   return {};
 }
 
-Status WindowsFileSystem::ReadFile(const std::string& path, WorkBuffer& buffer, std::size_t head,
-                                   std::size_t tail) {
+Status WindowsFileSystem::ReadFile(const std::string& path, PaddedPage& page) {
   const std::wstring name = ExtendedPath(path);
   DWORD attributes = 0;
   if (Status found = FileAttributes(name, path, &attributes); !found.ok()) return found;
@@ -489,7 +487,7 @@ Status WindowsFileSystem::ReadFile(const std::string& path, WorkBuffer& buffer, 
     }
     return {Failure::kCannotRead, path, SystemError(error)};
   }
-  return ReadAll(file.get(), static_cast<std::size_t>(size.QuadPart), path, buffer, head, tail);
+  return ReadAll(file.get(), static_cast<std::size_t>(size.QuadPart), path, page);
 }
 
 Status WindowsFileSystem::WriteFile(const std::string& path, std::string_view data) {

@@ -17,8 +17,7 @@ class WindowsFileSystem final : public FileSystem {
   std::string_view PathSeparators() const override { return "\\/"; }
   Status Open(const std::string& path, std::unique_ptr<OpenedFile>* file) override;
   bool Exists(const std::string& path) override;
-  Status ReadFile(const std::string& path, WorkBuffer& buffer, std::size_t head,
-                  std::size_t tail) override;
+  Status ReadFile(const std::string& path, PaddedPage& page) override;
   Status WriteFile(const std::string& path, std::string_view data) override;
   bool IsFolder(const std::string& path) override;
   Status Identify(const std::string& path, FileIdentity* identity) override;

@@ -3,9 +3,13 @@
 #include <skarvel/skarvel.h>
 
 #include <cstdio>
+#include <string>
 
 int main(int argc, char** argv) {
   std::printf("%s\n", skarvel::CompactPage("<p>\n  Hello,   world  </p>\n").c_str());
+  std::string page = "<ul>\n  <li> one </li>\n  <li> two </li>\n</ul>\n";
+  skarvel::CompactPageInPlace(page);
+  std::printf("%s\n", page.c_str());
   int failed = 0;
   for (int i = 1; i < argc; ++i) {
     skarvel::FileReport report;

@@ -14,6 +14,10 @@ namespace skarvel {
 // Compacting the result again changes nothing.
 std::string CompactPage(std::string_view page);
 
+// Compacts `page` in its own buffer, which grows by a few bytes at most
+// where it has no room for them: no copy of the page is made.
+void CompactPageInPlace(std::string& page);
+
 struct FileOptions {
   bool write = true;   // false: only find out what compacting would save
   bool backup = true;  // keep the untouched file as "BackUp - <name>" beside it

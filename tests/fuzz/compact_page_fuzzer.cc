@@ -1,5 +1,6 @@
 // libFuzzer over the engine: any bytes compact without a crash, never grow,
-// and compacting the result again changes nothing.
+// compacting the result again changes nothing, and compacting in place gives
+// the same.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (skarvel::CompactPage(once) != once) {
     std::fprintf(stderr, "a second pass changed the page\n");
+    std::abort();
+  }
+  std::string in_place(page);
+  skarvel::CompactPageInPlace(in_place);
+  if (in_place != once) {
+    std::fprintf(stderr, "compacting in place gave another page\n");
     std::abort();
   }
   return 0;

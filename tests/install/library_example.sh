@@ -22,6 +22,7 @@ cmake --build "$work/example" >/dev/null
 printf '<p>\n  a  </p>\n' > "$work/page.html"
 out=$("$work/example/compact_example" "$work/page.html")
 expected="<p>Hello, world</p>
+<ul><li>one</li><li>two</li></ul>
 $work/page.html: 14 -> 8 bytes, backup $work/BackUp - page.html"
 [ "$out" = "$expected" ] || { echo "the example printed: $out"; exit 1; }
 [ "$(cat "$work/page.html")" = "<p>a</p>" ] || { echo "the page was not compacted"; exit 1; }
