@@ -42,7 +42,9 @@ inline constexpr int kFormattingElements = 14;
 enum class TableRole : std::uint8_t {
   kNone,
   kTable,
-  kRowGroup,  // TR, TBODY, THEAD and TFOOT: their tags end an open cell
+  // TR, TBODY, THEAD, TFOOT, COL and COLGROUP: their start tags end an open
+  // cell, and the end tags of the first four too
+  kRowGroup,
   kCell,      // TD, TH and CAPTION: a marker that the cell's end takes away
   kMarker,    // OBJECT, MARQUEE and TEMPLATE
 };

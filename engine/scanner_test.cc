@@ -102,6 +102,12 @@ TEST(ScannerTest, WhitespaceStaysWhereABrowserReopensAFormattingElement) {
       {"<p><b>T</b></p>␊<p>u", "<p><b>T</b></p><p>u"},
       {"<a·href=x>1</a>␊<a·href=y>2</a><p>·z", "<a·href=x>1</a>·<a·href=y>2</a><p>z"},
       {"<a>1␊<a>2</a>␊<p>", "<a>1·<a>2</a><p>"},
+      // A COL or COLGROUP tag ends the cell, and with it the cell's
+      // formatting elements; what opens after it is moved out of the table
+      // and stays open after it.
+      {"<table><td><col><code></table>␊<p>z", "<table><td><col><code></table>·<p>z"},
+      {"<table><td><colgroup><b></table>␊<p>z", "<table><td><colgroup><b></table>·<p>z"},
+      {"<table><td><b></col></table>␊<p>z", "<table><td><b></col></table><p>z"},
   });
 }
 
