@@ -45,8 +45,8 @@ enum class TableRole : std::uint8_t {
   // TR, TBODY, THEAD, TFOOT, COL and COLGROUP: their start tags end an open
   // cell, and the end tags of the first four too
   kRowGroup,
-  kCell,      // TD, TH and CAPTION: a marker that the cell's end takes away
-  kMarker,    // OBJECT, MARQUEE and TEMPLATE
+  kCell,    // TD, TH and CAPTION: a marker that the cell's end takes away
+  kMarker,  // OBJECT, MARQUEE and TEMPLATE
 };
 
 // How an element opens and closes in a browser's stack of open elements, as

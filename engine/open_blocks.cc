@@ -167,6 +167,38 @@ std::size_t OpenBlocks::FindClosed(const ElementInfo& element) const {
   }
 }
 
+bool OpenBlocks::StartTagDropped(const ElementInfo& element) const {
+  if (unfollowed_ > 0) return true;
+  if (InForeign()) return false;
+  switch (element.block) {
+    case kDocument:
+      // Text before an HTML or HEAD tag has opened both already.
+      return !(element.flags & kIsHead) || body_started_;
+    case kBody:
+      return body_started_;
+    case kForm:
+      return form_open_;
+    default:
+      return IsTablePart(element.block) && FindTable() == kNone;
+  }
+}
+
+bool OpenBlocks::EndTagDropped(const ElementInfo& element) const {
+  if (unfollowed_ > 0) return true;
+  switch (element.block) {
+    case kParagraph:  // makes an empty P where none is open
+    case kLineBreak:  // read as <br>
+      return false;
+    case kDocument:
+    case kBody:
+      return true;
+    case kForeign:
+      return !(InForeign() && stack_.back().id == element.id);
+    default:
+      return Closes(element) == kNone;
+  }
+}
+
 bool OpenBlocks::TableTagAt(const ElementInfo& element, bool start) const {
   if (unfollowed_ > 0) return true;
   if (start) return element.block == kTable || FindTable() != kNone;

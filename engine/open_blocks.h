@@ -49,6 +49,12 @@ class OpenBlocks {
     if (element.block != BlockRole::kInline) BlockEnd(element);
   }
 
+  // Whether a browser drops the tag: it makes no element and ends none, so
+  // the text on either side of it is one text node. Asked of tags this
+  // follows; where unsure, the answer is that it is dropped.
+  bool StartTagDropped(const ElementInfo& element) const;
+  bool EndTagDropped(const ElementInfo& element) const;
+
   // Whether a browser acts on a table tag at all: a table part's start tag
   // outside any table, or a table tag's end tag with no such element open in
   // its table, is dropped.

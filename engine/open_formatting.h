@@ -25,6 +25,12 @@ class OpenFormatting {
   // Whether text written now would make a browser open a copy of one.
   bool Any() const { return open_ > 0; }
 
+  // Whether `element`, a formatting element, is open where its end tag would
+  // close it.
+  bool IsOpen(const ElementInfo& element) const {
+    return element.formatting && counts_[element.formatting - 1u] > 0;
+  }
+
  private:
   using Counts = std::array<std::uint32_t, kFormattingElements>;
   struct Level {

@@ -48,6 +48,9 @@ struct MarkupAt {
   ElementInfo element{};  // of a tag
   TagEffect effect = TagEffect::kInline;
   bool hidden = false;  // a start tag with a HIDDEN attribute, or a DIALOG
+  // A browser makes no node of it and ends none: the text on either side of
+  // it is one text node.
+  bool dropped = false;
   // A TABLE start tag that content other than the table's own follows: a
   // browser moves that content out in front of the table, next to what
   // precedes it, and the whitespace between them stays.
@@ -236,15 +239,19 @@ class Scanner {
   void ReadMarkupAt(std::size_t at, MarkupAt& markup) const {
     markup.kind = Markup::kDeclaration;
     markup.effect = TagEffect::kInline;
-    markup.hidden = markup.moves_content = false;
+    markup.hidden = markup.moves_content = markup.dropped = false;
     const std::uint8_t next = at + 1 < end_ ? buf_[at + 1] : 0;
     std::size_t name = 0;
     if (IsLetter(next)) {
       markup.kind = Markup::kStartTag;
       name = at + 1;
     } else if (next == '/') {
-      // "</" and no letter: a browser hides it up to the next ">".
-      if (at + 2 >= end_ || !IsLetter(buf_[at + 2])) return;
+      // "</" and no letter: a browser hides it up to the next ">", as a
+      // comment, or as nothing at all where the ">" comes at once.
+      if (at + 2 >= end_ || !IsLetter(buf_[at + 2])) {
+        markup.dropped = at + 2 < end_ && buf_[at + 2] == '>';
+        return;
+      }
       markup.kind = Markup::kEndTag;
       name = at + 2;
     } else if (next == '!') {
@@ -253,7 +260,8 @@ class Scanner {
       } else if (FoldedTextAt(at, "<!doctype")) {
         // Only the first thing in a page is a DOCTYPE; later ones are dropped.
         markup.kind = Markup::kDoctype;
-        markup.effect = open_blocks_.BodyStarted() ? TagEffect::kTransparent : TagEffect::kBreaks;
+        markup.dropped = open_blocks_.BodyStarted();
+        markup.effect = markup.dropped ? TagEffect::kTransparent : TagEffect::kBreaks;
       }
       return;
     } else {
@@ -270,6 +278,11 @@ class Scanner {
           (markup.element.block == BlockRole::kDocument && !(markup.element.flags & kIsHead));
       markup.effect = open_blocks_.EndTagEffect(
           markup.element, last && NothingShownFrom(FindAttributes(name_end).end + 1));
+      // Of inline elements only the formatting ones are followed; any other
+      // end tag may close nothing.
+      markup.dropped = markup.element.block == BlockRole::kInline
+                           ? !open_formatting_.IsOpen(markup.element)
+                           : open_blocks_.EndTagDropped(markup.element);
       return;
     }
     std::size_t tag_end = name_end + 1;
@@ -286,6 +299,8 @@ class Scanner {
       markup.moves_content = !TableContentAt(tag_end);
     }
     markup.effect = open_blocks_.StartTagEffect(markup.element, markup.hidden);
+    markup.dropped =
+        markup.element.block != BlockRole::kInline && open_blocks_.StartTagDropped(markup.element);
   }
 
   // Where the word HIDDEN, in any letter case, first begins from `at` on,
@@ -484,7 +499,7 @@ class Scanner {
       case Markup::kDoctype:
         if (markup.effect == TagEffect::kBreaks) after_break_ = true;
         CopyTo(After(read_, '>'));
-        text_open_ = false;
+        if (!markup.dropped) text_open_ = false;
         return;
       case Markup::kDeclaration:
         // A CDATA section is text in XML and in SVG and MathML; elsewhere
@@ -500,7 +515,7 @@ class Scanner {
           return;
         }
         CopyTo(After(read_, '>'));
-        text_open_ = false;
+        if (!markup.dropped) text_open_ = false;
         return;
       case Markup::kStartTag:
       case Markup::kEndTag:
@@ -538,6 +553,17 @@ class Scanner {
         at = ReadComment(at).end;
         continue;
       }
+      if (next.dropped && next.effect != TagEffect::kBreaks) {
+        // Text after it would join the text before the comment. (A BODY or
+        // HTML end tag that ends what is shown is dropped too, but nothing
+        // shown follows it.)
+        const std::size_t close = next.kind == Markup::kStartTag || next.kind == Markup::kEndTag
+                                      ? FindAttributes(next.name_end).end
+                                      : After(at, '>') - 1;
+        if (close >= end_) return true;
+        at = close + 1;
+        continue;
+      }
       return !spaced || in_head_ ||
              (!open_formatting_.Any() && next.effect == TagEffect::kBreaks && !next.moves_content);
     }
@@ -552,7 +578,7 @@ class Scanner {
       return;
     }
     const bool start = tag.kind == Markup::kStartTag;
-    text_open_ = false;
+    if (!tag.dropped) text_open_ = false;
     const std::uint16_t protects = kRawText | kKeepsWhitespace | kIsPlaintext;
     if (start && (tag.element.flags & protects)) {
       // The start tag of a protected element is copied as it is. The name is
@@ -618,6 +644,15 @@ class Scanner {
     }
   }
 
+  // What the last attribute read left, which decides what may be written
+  // next, following the tokenizer's states for attributes.
+  struct AttributeState {
+    bool bare_value = false;  // what was written last is a value without quotes
+    bool bare_name = false;   // what was written last is an attribute's name alone
+    bool alt = false;         // the attribute read last is ALT, whose value keeps its quotes
+    bool slash = false;       // what was read last is the "/" of "/>"
+  };
+
   // Reads the attributes of a tag from `at`, just after its name, to the end
   // of the tag, and returns the position after its ">". Where `compact` is
   // set, the scan writes them compacted as it goes, and a byte once written
@@ -626,89 +661,121 @@ class Scanner {
   // copied as it is, and that is the position returned.
   template <bool compact>
   std::size_t ReadTag(std::size_t at) {
-    bool bare_value = false;  // what was written last is a value without quotes
-    bool bare_name = false;   // what was written last is an attribute's name alone
-    bool slash = false;       // what was read last is the "/" of "/>"
+    AttributeState state;
     for (;;) {
-      // Whitespace, and any "/" that no ">" follows, which a browser skips.
       const std::size_t space = at;
-      for (at = SkipSpaces(at); at + 1 < end_ && buf_[at] == '/' && buf_[at + 1] != '>';) {
-        at = SkipSpaces(at + 1);
-      }
-      const bool had_space = at > space;
+      at = BeforeAttributeName(at);
       if (at >= end_) {
         mode_ = Mode::kVerbatim;
         return space;
       }
-      const std::uint8_t c = buf_[at];
-      if (c == '>') {
+      if (buf_[at] == '>') {
         if constexpr (compact) Put('>');
-        self_closed_ = slash;
+        self_closed_ = state.slash;
         return at + 1;
       }
-      if (c == '/' && at + 1 < end_) {
-        // "/>": the space stays where the slash would otherwise join a bare value.
-        if constexpr (compact) {
-          if (bare_value) Put(' ');
-          Put('/');
-        }
-        bare_value = bare_name = false;
-        slash = true;
-        ++at;
+      if (buf_[at] == '/' && at + 1 < end_) {
+        at = SelfClosingStartTag<compact>(at, state);
         continue;
       }
-      // An attribute's name: its first byte, whatever it is, then up to
-      // whitespace, "/", ">" or "=". ALT values keep their quotes.
-      const std::size_t name = at;
-      ++at;
-      at = Find<kEndsAttributeName>(at);
-      const bool alt = at - name == 3 && FoldedTextAt(name, "alt");
-      if constexpr (compact) {
-        // After a name, "=" would begin its value rather than a new name.
-        if (had_space) Put(bare_name && buf_[name] == '=' ? '/' : ' ');
-        CopyRange(name, at);
-      }
-      bare_value = false;
-      bare_name = true;
-      const std::size_t equals = SkipSpaces(at);
+      at = AttributeName<compact>(at, at > space, state);
+      const std::size_t equals = SkipSpaces(at);  // after the attribute's name
       if (equals >= end_ || buf_[equals] != '=') continue;
-      bare_name = false;
-      at = SkipSpaces(equals + 1);
-      if constexpr (compact) Put('=');
+      at = BeforeAttributeValue<compact>(equals, state);
       if (at >= end_) continue;
       const std::uint8_t quote = buf_[at];
       if (quote == '"' || quote == '\'') {
-        // A double-quoted value is read once for both its end and whether
-        // it could do without its quotes.
-        std::size_t close = at + 1;
-        if (quote == '"') {
-          close = Find<kQuoteOrUnsafe>(close);
-        }
-        const bool safe = close < end_ && buf_[close] == '"';
-        if (!safe) {
-          const void* found = std::memchr(buf_ + close, quote, end_ - close);
-          if (!found) {
-            mode_ = Mode::kVerbatim;
-            return at;
-          }
-          close = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - buf_);
-        }
-        if constexpr (compact) {
-          if (safe && !alt && !xml_ && QuotesCanGo(at + 1, close)) {
-            CopyRange(at + 1, close);
-            bare_value = true;
-          } else {
-            CopyRange(at, close + 1);
-          }
-        }
-        at = close + 1;
-      } else if (quote != '>') {
         const std::size_t value = at;
-        at = Find<kEndsBareValue>(at);
-        if constexpr (compact) CopyRange(value, at);
-        bare_value = true;
+        at = AttributeValueQuoted<compact>(at, state);
+        if (at == kNowhere) {
+          mode_ = Mode::kVerbatim;
+          return value;
+        }
+      } else if (quote != '>') {
+        at = AttributeValueUnquoted<compact>(at, state);
       }
     }
+  }
+
+  // Past whitespace, and any "/" that no ">" follows, which a browser skips.
+  std::size_t BeforeAttributeName(std::size_t at) const {
+    for (at = SkipSpaces(at); at + 1 < end_ && buf_[at] == '/' && buf_[at + 1] != '>';) {
+      at = SkipSpaces(at + 1);
+    }
+    return at;
+  }
+
+  // The "/" of "/>" at `at`.
+  template <bool compact>
+  std::size_t SelfClosingStartTag(std::size_t at, AttributeState& state) {
+    // The space stays where the slash would otherwise join a bare value.
+    if constexpr (compact) {
+      if (state.bare_value) Put(' ');
+      Put('/');
+    }
+    state.bare_value = state.bare_name = false;
+    state.slash = true;
+    return at + 1;
+  }
+
+  // An attribute's name from `at`: its first byte, whatever it is, then up
+  // to whitespace, "/", ">" or "=". Returns where it ends.
+  template <bool compact>
+  std::size_t AttributeName(std::size_t name, bool had_space, AttributeState& state) {
+    const std::size_t end = Find<kEndsAttributeName>(name + 1);
+    // Read before the name is written: writing may cover where it was.
+    state.alt = end - name == 3 && FoldedTextAt(name, "alt");
+    if constexpr (compact) {
+      // After a name, "=" would begin its value rather than a new name.
+      if (had_space) Put(state.bare_name && buf_[name] == '=' ? '/' : ' ');
+      CopyRange(name, end);
+    }
+    state.bare_value = false;
+    state.bare_name = true;
+    return end;
+  }
+
+  // The "=" at `equals`, and whitespace after it. Returns where the value begins.
+  template <bool compact>
+  std::size_t BeforeAttributeValue(std::size_t equals, AttributeState& state) {
+    state.bare_name = false;
+    if constexpr (compact) Put('=');
+    return SkipSpaces(equals + 1);
+  }
+
+  // A value in quotes from `at`, its opening quote. Returns the position
+  // after its closing quote, or kNowhere where none follows.
+  template <bool compact>
+  std::size_t AttributeValueQuoted(std::size_t at, AttributeState& state) {
+    const std::uint8_t quote = buf_[at];
+    // A double-quoted value is read once for both its end and whether it
+    // could do without its quotes.
+    std::size_t close = at + 1;
+    if (quote == '"') close = Find<kQuoteOrUnsafe>(close);
+    const bool safe = close < end_ && buf_[close] == '"';
+    if (!safe) {
+      const void* found = std::memchr(buf_ + close, quote, end_ - close);
+      if (!found) return kNowhere;
+      close = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - buf_);
+    }
+    if constexpr (compact) {
+      if (safe && !state.alt && !xml_ && QuotesCanGo(at + 1, close)) {
+        CopyRange(at + 1, close);
+        state.bare_value = true;
+      } else {
+        CopyRange(at, close + 1);
+      }
+    }
+    return close + 1;
+  }
+
+  // A value without quotes from `at`. Returns where it ends.
+  template <bool compact>
+  std::size_t AttributeValueUnquoted(std::size_t at, AttributeState& state) {
+    const std::size_t end = Find<kEndsBareValue>(at);
+    if constexpr (compact) CopyRange(at, end);
+    state.bare_value = true;
+    return end;
   }
 
   // Whether the double-quoted value from `value` to `close`, which holds no

@@ -52,6 +52,7 @@ void ExpectCompacts(const std::vector<ScanCase>& cases) {
   for (const auto& c : cases) {
     WriteCasePage(Text(c.input));
     EXPECT_EQ(CompactText(Text(c.input)), Text(c.expected)) << "input: " << c.input;
+    EXPECT_EQ(CompactText(Text(c.expected)), Text(c.expected)) << "second run of: " << c.input;
   }
 }
 
@@ -246,6 +247,23 @@ TEST(ScannerTest, CommentsBetweenTextStay) {
       {"<<!--x-->b>", "<<!--x-->b>"},
       // Looking ahead past an unended comment does not unend one before it.
       {"a<!--x-->·<!--y-->·<!--z", "a<!--x-->·<!--z"},
+      // A tag that a browser drops makes no node: the text either side of
+      // it and the comment is one text node, which the comment splits.
+      {"<small>od<!--><html>>", "<small>od<!--><html>>"},
+      {"<p>a<html><!---->b", "<p>a<html><!---->b"},
+      {"<p>a<!----></div>b", "<p>a<!----></div>b"},
+      {"<p>a</td><!---->b", "<p>a</td><!---->b"},
+      {"<p>a<!----></b>b", "<p>a<!----></b>b"},
+      {"<p>a<!----></span>b", "<p>a<!----></span>b"},
+      {"<p>a<!----></>b", "<p>a<!----></>b"},
+      {"<p>a<!----><!DOCTYPE·html>b", "<p>a<!----><!DOCTYPE·html>b"},
+      // A BODY or HTML end tag that ends what is shown is dropped as well,
+      // but whether the comment before it goes is read as before it.
+      {"<p>a·</body>·cgi[<!--x--!>·</html>·<!--·y", "<p>a·</body>·cgi[</html><!--·y"},
+      // Tags that end or open an element split the text themselves.
+      {"<b>a<!----></b>b", "<b>a</b>b"},
+      {"<div>a<!----></div>b", "<div>a</div>b"},
+      {"<p>a<!----><span>b", "<p>a<span>b"},
   });
 }
 
