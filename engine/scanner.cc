@@ -28,6 +28,14 @@ constexpr std::size_t kProgressPad = 4;
 // A position that no markup is read at.
 constexpr std::size_t kNowhere = static_cast<std::size_t>(-1);
 
+constexpr std::string_view kCommentOpen = "<!--";
+constexpr std::string_view kCommentClose = "-->";
+constexpr std::string_view kEndTagOpen = "</";
+constexpr std::string_view kCdataClose = "]]>";
+
+// The progress value runs from 0 to kProgressSteps.
+constexpr std::int64_t kProgressSteps = 11;
+
 // Bytes scanned between two calls that let the display catch up.
 constexpr std::size_t kPumpInterval = 1 << 16;
 
@@ -36,9 +44,9 @@ enum class Markup {
   kText,  // no tag: the "<" is text
   kStartTag,
   kEndTag,
-  kComment,      // "<!--"
-  kDoctype,      // "<!DOCTYPE"
-  kDeclaration,  // any other "<!", "<?" and "</": read as a comment up to the next ">"
+  kComment,       // "<!--"
+  kDoctype,       // "<!DOCTYPE"
+  kBogusComment,  // any other "<!", "<?" and "</": a comment up to the next ">"
 };
 
 struct MarkupAt {
@@ -141,7 +149,7 @@ class Scanner {
     for (;;) {
       at = SkipSpaces(at);
       if (at >= end_) return true;
-      if (TextAt(at, "<!--")) {
+      if (TextAt(at, kCommentOpen)) {
         const Comment comment = ReadComment(at);
         if (comment.kind == CommentKind::kUnterminated) return true;
         at = comment.end;
@@ -237,7 +245,7 @@ class Scanner {
   // Fills in `markup` field by field: a whole answer built apart and copied
   // in would be read back before its parts reach memory, which stalls.
   void ReadMarkupAt(std::size_t at, MarkupAt& markup) const {
-    markup.kind = Markup::kDeclaration;
+    markup.kind = Markup::kBogusComment;
     markup.effect = TagEffect::kInline;
     markup.hidden = markup.moves_content = markup.dropped = false;
     const std::uint8_t next = at + 1 < end_ ? buf_[at + 1] : 0;
@@ -255,7 +263,7 @@ class Scanner {
       markup.kind = Markup::kEndTag;
       name = at + 2;
     } else if (next == '!') {
-      if (TextAt(at, "<!--")) {
+      if (TextAt(at, kCommentOpen)) {
         markup.kind = Markup::kComment;
       } else if (FoldedTextAt(at, "<!doctype")) {
         // Only the first thing in a page is a DOCTYPE; later ones are dropped.
@@ -362,7 +370,7 @@ class Scanner {
   // whitespace and comments, which a table holds too: a table part's start
   // tag, or the table's end tag.
   bool TableContentAt(std::size_t at) const {
-    for (at = SkipSpaces(at); TextAt(at, "<!--"); at = SkipSpaces(at)) {
+    for (at = SkipSpaces(at); TextAt(at, kCommentOpen); at = SkipSpaces(at)) {
       const Comment comment = ReadComment(at);
       if (comment.kind == CommentKind::kUnterminated) return true;
       at = comment.end;
@@ -379,7 +387,7 @@ class Scanner {
 
   // The comment that begins at `at`, ended the way a browser ends it.
   Comment ReadComment(std::size_t at) const {
-    const std::size_t body = at + 4;
+    const std::size_t body = at + kCommentOpen.size();
     std::size_t end = 0;
     if (body < end_ && buf_[body] == '>') {
       end = body + 1;  // <!-->
@@ -444,7 +452,7 @@ class Scanner {
     const bool file_start = read_ == 0;
     std::size_t at = SkipSpaces(read_);
     const std::size_t first_comment = at;
-    while (TextAt(at, "<!--")) {
+    while (TextAt(at, kCommentOpen)) {
       const Comment comment = ReadComment(at);
       if (comment.kind != CommentKind::kRemovable) break;
       at = SkipSpaces(comment.end);
@@ -501,16 +509,16 @@ class Scanner {
         CopyTo(After(read_, '>'));
         if (!markup.dropped) text_open_ = false;
         return;
-      case Markup::kDeclaration:
+      case Markup::kBogusComment:
         // A CDATA section is text in XML and in SVG and MathML; elsewhere
         // it is a comment to a browser, which ends at the first ">".
         if ((xml_ || foreign_depth_ > 0) && TextAt(read_, "<![CDATA[")) {
-          const std::size_t close = View(read_, end_).find("]]>");
+          const std::size_t close = View(read_, end_).find(kCdataClose);
           if (close == std::string_view::npos) {
             mode_ = Mode::kVerbatim;  // an unended section runs to the end of the file
             return;
           }
-          CopyTo(read_ + close + 3);
+          CopyTo(read_ + close + kCdataClose.size());
           TextWritten();
           return;
         }
@@ -788,8 +796,8 @@ class Scanner {
 
   // Whether an end tag for the element `name` (lower case) begins at `at`.
   bool EndTagAt(std::size_t at, std::string_view name) const {
-    if (!TextAt(at, "</") || !FoldedTextAt(at + 2, name)) return false;
-    const std::size_t after = at + 2 + name.size();
+    if (!TextAt(at, kEndTagOpen) || !FoldedTextAt(at + kEndTagOpen.size(), name)) return false;
+    const std::size_t after = at + kEndTagOpen.size() + name.size();
     return after < end_ && kEndsTagName[buf_[after]];
   }
 
@@ -827,12 +835,12 @@ class Scanner {
   void ScanScript(std::string_view name) {
     if (script_state_ != ScriptState::kData) {
       if (comment_close_ < read_) {
-        const std::size_t found = View(read_, end_).find("-->");
+        const std::size_t found = View(read_, end_).find(kCommentClose);
         comment_close_ = found == std::string_view::npos ? end_ : read_ + found;
       }
       const void* less = std::memchr(buf_ + read_, '<', comment_close_ - read_);
       if (!less) {
-        CopyTo(std::min(comment_close_ + 3, end_));
+        CopyTo(std::min(comment_close_ + kCommentClose.size(), end_));
         script_state_ = ScriptState::kData;
         return;
       }
@@ -845,18 +853,18 @@ class Scanner {
         return;
       }
       script_state_ = ScriptState::kEscaped;
-      CopyTo(read_ + 2 + name.size());
+      CopyTo(read_ + kEndTagOpen.size() + name.size());
       return;
     }
-    if (script_state_ == ScriptState::kData && TextAt(read_, "<!--")) {
-      std::size_t after = read_ + 4;
+    if (script_state_ == ScriptState::kData && TextAt(read_, kCommentOpen)) {
+      std::size_t after = read_ + kCommentOpen.size();
       while (after < end_ && buf_[after] == '-') ++after;
       if (after < end_ && buf_[after] == '>') {
         CopyTo(after + 1);  // "<!-->" escapes nothing
         return;
       }
       script_state_ = ScriptState::kEscaped;
-      CopyTo(read_ + 4);
+      CopyTo(read_ + kCommentOpen.size());
       return;
     }
     if (script_state_ == ScriptState::kEscaped && FoldedTextAt(read_ + 1, name)) {
@@ -894,7 +902,7 @@ class Scanner {
         return;
       }
       case Markup::kDoctype:
-      case Markup::kDeclaration:
+      case Markup::kBogusComment:
         CopyTo(After(read_, '>'));
         return;
       case Markup::kStartTag:
@@ -945,17 +953,18 @@ class Scanner {
 
   // Progress.
 
-  // The progress value is floor(11 * pos / L), where pos counts from 1 the
-  // position reached in the text being compacted and L is its length. Rather
-  // than divide at every position, keep the value the next step needs: it is
-  // reached when the deficit next * (L - pos) - (11 - next) * pos falls to 0
-  // or below. Each byte the scan takes in lowers the deficit by 11 at most, so
+  // The progress value is floor(S * pos / L), S being kProgressSteps, where
+  // pos counts from 1 the position reached in the text being compacted and L
+  // is its length. Rather than divide at every position, keep the value the
+  // next step needs: it is reached when the deficit next * (L - pos) -
+  // (S - next) * pos falls to 0 or below. Each byte the scan takes in lowers
+  // the deficit by S at most, so
   // no step can come before read_ passes the checkpoint. The windowing
   // system's turn comes at a checkpoint too.
   std::int64_t StepDeficit() const {
     const auto scan_pos = static_cast<std::int64_t>(write_ + kProgressPad + 1);
     const auto rest = static_cast<std::int64_t>(total_ - read_ - 1);
-    return next_step_ * rest - (11 - next_step_) * scan_pos;
+    return next_step_ * rest - (kProgressSteps - next_step_) * scan_pos;
   }
 
   void Housekeeping() {
@@ -967,13 +976,14 @@ class Scanner {
     if (deficit <= 0) {
       const auto scan_pos = static_cast<std::int64_t>(write_ + kProgressPad + 1);
       const auto length = static_cast<std::int64_t>(write_ + total_ - read_ + kProgressPad);
-      next_step_ = 11 * scan_pos / length + 1;
+      next_step_ = kProgressSteps * scan_pos / length + 1;
       ++blocks_;
       display_.DrawBlock(blocks_);
       display_.PumpEvents();
       deficit = StepDeficit();
     }
-    const auto safe = static_cast<std::size_t>(std::max<std::int64_t>(deficit - 1, 0) / 11);
+    const auto safe =
+        static_cast<std::size_t>(std::max<std::int64_t>(deficit - 1, 0) / kProgressSteps);
     checkpoint_ = std::min({read_ + safe, pump_at_ - 1, end_ - 1});
   }
 
@@ -1033,7 +1043,7 @@ Syntax SyntaxOfContent(std::string_view content) {
       content.remove_prefix(1);
     } else if (content.starts_with("\xEF\xBB\xBF")) {
       content.remove_prefix(3);
-    } else if (content.starts_with("<!--")) {
+    } else if (content.starts_with(kCommentOpen)) {
       const std::size_t end = std::min(content.find("-->", 2), content.find("--!>", 4));
       if (end == std::string_view::npos) break;
       content.remove_prefix(end + (content[end + 2] == '!' ? 4 : 3));
