@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 
@@ -113,6 +114,8 @@ class Scanner {
     if (end_ == 0) return {0, false};
     Housekeeping();
     for (;;) {
+      // What is written must never reach what is yet to be read.
+      assert(write_ <= read_);
       if (read_ > checkpoint_) {
         if (read_ >= end_) break;
         Housekeeping();

@@ -35,9 +35,10 @@ cmake --preset native -DSKARVEL_TESTS=ON -DSKARVEL_BENCH=ON -DSKARVEL_PORTABLE_T
   -DSKARVEL_WINDOWS_BUILD="$root/build/windows" -DSKARVEL_CORPUS="$corpus"
 cmake --build --preset native
 ctest --preset native
-# The unit and command-line tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the parallel ones under ThreadSanitizer.
-for preset in asan tsan; do
+# The unit and command-line tests again with assertions on, and under
+# AddressSanitizer and UndefinedBehaviorSanitizer; the parallel ones under
+# ThreadSanitizer.
+for preset in debug asan tsan; do
   cmake --preset "$preset"
   cmake --build --preset "$preset"
   ctest --preset "$preset"
