@@ -42,12 +42,26 @@ class OpenBlocks {
   }
 
   void StartTag(const ElementInfo& element, bool hidden, bool self_closed) {
-    if (element.block == BlockRole::kInline && body_started_ && !InForeign()) return;
+    if (element.block == BlockRole::kInline && body_started_ && !InForeign()) {
+      if (fostered_inline_ > 0 || Fosters()) ++fostered_inline_;
+      return;
+    }
+    fostered_inline_ = 0;
     BlockStart(element, hidden, self_closed);
   }
   void EndTag(const ElementInfo& element) {
-    if (element.block != BlockRole::kInline) BlockEnd(element);
+    if (element.block != BlockRole::kInline) {
+      fostered_inline_ = 0;
+      BlockEnd(element);
+    } else if (fostered_inline_ > 0) {
+      --fostered_inline_;
+    }
   }
+
+  // Whether an inline element that a table moved out in front of it may be
+  // open: what is written now goes into it, beside whatever else the table
+  // moves out, before or after, so its whitespace may show.
+  bool InFosteredInline() const { return fostered_inline_ > 0; }
 
   // Whether a browser drops the tag: it makes no element and ends none, so
   // the text on either side of it is one text node. Asked of tags this
@@ -114,6 +128,9 @@ class OpenBlocks {
   std::size_t unfollowed_ = 0;
   bool body_started_ = false;
   bool form_open_ = false;
+  // Inline start tags since one was moved out of a table, less their end
+  // tags; a block or table tag clears the browser's stack back to the table.
+  std::size_t fostered_inline_ = 0;
   // The last answer of Closes, for the element of id closes_for_, kept until
   // the stack or the form changes.
   static constexpr std::uint16_t kNoElement = 0xFFFF;

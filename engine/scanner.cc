@@ -469,11 +469,14 @@ class Scanner {
     // whitespace around it, where that whitespace is shown.
     const bool fosters = open_blocks_.Fosters();
     const bool text_next = buf_[at] != '<' || ReadMarkup(at).kind == Markup::kText;
-    if (after_break_ && !reopens && !(fosters && text_next) &&
+    // In an inline element moved out in front of a table, it lands beside
+    // what else the table moves out, whatever tags come between: it stays.
+    const bool fostered = open_blocks_.InFosteredInline();
+    if (!fostered && after_break_ && !reopens && !(fosters && text_next) &&
         !ByteOrderMarkAfter(file_start, at)) {
       return;
     }
-    if (!text_next) {
+    if (!fostered && !text_next) {
       const MarkupAt& next = ReadMarkup(at);
       if (in_head_ || (!reopens && next.effect == TagEffect::kBreaks && !(fosters && text_open_) &&
                        !next.moves_content)) {

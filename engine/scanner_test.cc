@@ -191,6 +191,11 @@ TEST(ScannerTest, TagsABrowserDropsKeepTheSpaceBesideThem) {
       // SVG's own elements of these names are no boxes.
       {"<svg>a·<section>·b</svg>", "<svg>a·<section>·b</svg>"},
       {"<svg>a·<div>·b", "<svg>a<div>b"},
+      // An inline element in a table itself is moved out in front of it,
+      // and what goes into it lands beside the other text moved out.
+      {"<table>\"<m>⇥<tr>=", "<table>\"<m>·<tr>="},
+      {"<table><font>␊<tr><td>x</td></tr></font></table>",
+       "<table><font>·<tr><td>x</td></tr></font></table>"},
   });
 }
 
