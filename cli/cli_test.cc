@@ -5,10 +5,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <thread>
 
 #include "cli/command_line.h"
+#include "cli/options.h"
 #include "cli/program_test_fixture.h"
 #include "platform/posix_file_system.h"
 
@@ -432,13 +435,35 @@ TEST_F(CommandLineProgramTest, NoBackupKeepsNoBackup) {
   EXPECT_EQ(ReadAll(dir_ / "a.htm"), kCompacted);
 }
 
+// The help and the manual page list every option of the table that the
+// parser reads, and every option of the table is read as the help says.
 TEST_F(CommandLineProgramTest, HelpListsEveryOption) {
   const Result result = Run({"--help"});
-  for (const char* option :
-       {"--recursive", "--ext=", "--jobs=", "--stdout", "--output=", "--dry-run", "--verbose",
-        "--quiet", "--no-backup", "--force", "--help", "--version", "не сохраняется"}) {
-    EXPECT_NE(result.out.find(option), std::string::npos) << option;
+  std::ifstream manual_file(SKARVEL_MANUAL);
+  const std::string manual((std::istreambuf_iterator<char>(manual_file)),
+                           std::istreambuf_iterator<char>());
+  ASSERT_FALSE(manual.empty());
+  // The manual writes each "-" as "\-".
+  auto in_manual = [](std::string_view option) {
+    std::string escaped;
+    for (char c : option) escaped += c == '-' ? std::string("\\-") : std::string(1, c);
+    return escaped;
+  };
+  for (const skarvel::OptionSpec& spec : skarvel::OptionTable()) {
+    const std::string long_name = std::string("--").append(spec.long_name);
+    const std::string short_name = spec.short_name ? std::string{'-', spec.short_name} : "";
+    std::string names = spec.short_name ? short_name + ", " : std::string();
+    names += long_name;
+    if (!spec.value_name.empty()) names.append("=").append(spec.value_name);
+    EXPECT_NE(result.out.find(names), std::string::npos) << names;
+    EXPECT_NE(manual.find(in_manual(long_name)), std::string::npos)
+        << long_name << " is not in the manual page";
+    if (spec.short_name) {
+      EXPECT_NE(manual.find(in_manual(short_name + " ")), std::string::npos)
+          << short_name << " is not in the manual page";
+    }
   }
+  EXPECT_NE(result.out.find("не сохраняется"), std::string::npos);
 }
 
 TEST(CommandLineTest, NoFileFromATerminalIsAWrongCommandLine) {

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "cli/exit_codes.h"
+#include "cli/options.h"
 #include "cli/texts.h"
 #include "engine/compact_file.h"
 #include "engine/page_check.h"
@@ -131,163 +132,6 @@ class Committer {
   bool finishing_ = false;
   std::thread thread_;
 };
-
-// What the command line asks for: the state of one run, passed along.
-struct Options {
-  bool help = false;
-  bool version = false;
-  bool recursive = false;
-  bool to_stdout = false;
-  bool dry_run = false;
-  bool verbose = false;
-  bool quiet = false;
-  bool no_backup = false;
-  bool force = false;
-  unsigned jobs = 0;  // 0: as many as there are cores
-  std::optional<std::string> output;
-  std::vector<std::string> extensions{std::begin(kPageExtensions), std::end(kPageExtensions)};
-  std::vector<std::string> paths;
-};
-
-// A wrong command line, worded.
-struct UsageError {
-  std::string text;
-};
-
-std::vector<std::string> SplitExtensions(std::string_view list) {
-  std::vector<std::string> extensions;
-  while (!list.empty()) {
-    const std::size_t comma = list.find(',');
-    std::string_view one = list.substr(0, comma);
-    if (!one.empty() && one.front() == '.') one.remove_prefix(1);
-    if (!one.empty()) extensions.emplace_back(one);
-    list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
-  }
-  return extensions;
-}
-
-std::optional<UsageError> SetJobs(std::string_view value, Options& options) {
-  unsigned jobs = 0;
-  for (char c : value) {
-    if (c < '0' || c > '9' || jobs > 10000) return UsageError{texts::BadJobs(value)};
-    jobs = jobs * 10 + static_cast<unsigned>(c - '0');
-  }
-  if (value.empty() || jobs == 0) return UsageError{texts::BadJobs(value)};
-  options.jobs = jobs;
-  return std::nullopt;
-}
-
-// Reads GNU-style options: short ones grouped ("-rv") or with their value
-// attached or next ("-j4", "-j 4"), long ones with "=" or the next argument,
-// "--" before names that begin with "-", and "-" for standard input. "/?"
-// asks for help, as Windows programs do.
-std::optional<UsageError> Parse(const std::vector<std::string>& args, Options& options) {
-  bool options_end = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    // An option's value: attached to it, or the next argument.
-    auto value_of = [&](std::string_view attached,
-                        bool has_attached) -> std::optional<std::string> {
-      if (has_attached) return std::string(attached);
-      if (i + 1 < args.size()) return args[++i];
-      return std::nullopt;
-    };
-    if (options_end || arg.size() < 2 || arg[0] != '-') {
-      if (!options_end && arg == "/?") {
-        options.help = true;
-      } else {
-        options.paths.push_back(arg);
-      }
-    } else if (arg == "--") {
-      options_end = true;
-    } else if (arg.rfind("--", 0) == 0) {
-      const std::size_t equals = arg.find('=');
-      const std::string name = arg.substr(0, equals);
-      const bool has_value = equals != std::string::npos;
-      const std::string attached = has_value ? arg.substr(equals + 1) : std::string();
-      auto flag = [&](bool& field) -> std::optional<UsageError> {
-        if (has_value) return UsageError{texts::UnknownOption(arg)};
-        field = true;
-        return std::nullopt;
-      };
-      std::optional<UsageError> error;
-      if (name == "--help") {
-        error = flag(options.help);
-      } else if (name == "--version") {
-        error = flag(options.version);
-      } else if (name == "--recursive") {
-        error = flag(options.recursive);
-      } else if (name == "--stdout") {
-        error = flag(options.to_stdout);
-      } else if (name == "--dry-run") {
-        error = flag(options.dry_run);
-      } else if (name == "--verbose") {
-        error = flag(options.verbose);
-      } else if (name == "--quiet") {
-        error = flag(options.quiet);
-      } else if (name == "--no-backup") {
-        error = flag(options.no_backup);
-      } else if (name == "--force") {
-        error = flag(options.force);
-      } else if (name == "--jobs" || name == "--output" || name == "--ext") {
-        const std::optional<std::string> value = value_of(attached, has_value);
-        if (!value) return UsageError{texts::MissingArgument(name)};
-        if (name == "--jobs") {
-          error = SetJobs(*value, options);
-        } else if (name == "--output") {
-          options.output = *value;
-        } else {
-          options.extensions = SplitExtensions(*value);
-          if (options.extensions.empty()) return UsageError{std::string(texts::kEmptyExtensions)};
-        }
-      } else {
-        return UsageError{texts::UnknownOption(arg)};
-      }
-      if (error) return error;
-    } else {
-      for (std::size_t k = 1; k < arg.size(); ++k) {
-        const char letter = arg[k];
-        const std::string rest = arg.substr(k + 1);
-        if (letter == 'j' || letter == 'o') {
-          const std::optional<std::string> value = value_of(rest, !rest.empty());
-          if (!value) return UsageError{texts::MissingArgument(std::string("-") + letter)};
-          if (letter == 'j') {
-            if (auto error = SetJobs(*value, options)) return error;
-          } else {
-            options.output = *value;
-          }
-          break;
-        }
-        switch (letter) {
-          case 'h':
-            options.help = true;
-            break;
-          case 'V':
-            options.version = true;
-            break;
-          case 'r':
-            options.recursive = true;
-            break;
-          case 'c':
-            options.to_stdout = true;
-            break;
-          case 'n':
-            options.dry_run = true;
-            break;
-          case 'v':
-            options.verbose = true;
-            break;
-          case 'q':
-            options.quiet = true;
-            break;
-          default:
-            return UsageError{texts::UnknownOption(arg)};
-        }
-      }
-    }
-  }
-  return std::nullopt;
-}
 
 std::string ErrorLine(std::string_view text) {
   return std::string(texts::kProgramName) + ": " + std::string(text);
@@ -694,12 +538,12 @@ int RunCommandLine(const std::vector<std::string>& args, FileSystem& file_system
                    ProgressDisplay& display, const CommandLineOutput& output) {
   Options options;
   Run run(options, file_system, display, output);
-  if (const std::optional<UsageError> error = Parse(args, options)) {
+  if (const std::optional<UsageError> error = ParseCommandLine(args, options)) {
     run.ReportUsage(error->text);
     return kExitUsage;
   }
   if (options.help) {
-    output.print(texts::kUsage);
+    output.print(HelpText());
     return kExitSuccess;
   }
   if (options.version) {

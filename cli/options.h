@@ -1,0 +1,58 @@
+// The command line's options, each described once: its names, its value, its
+// help and what it sets. The parser, --help and the check of the manual page
+// all read the one table.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/page_check.h"
+
+namespace skarvel {
+
+// What the command line asks for: the state of one run, passed along.
+struct Options {
+  bool help = false;
+  bool version = false;
+  bool recursive = false;
+  bool to_stdout = false;
+  bool dry_run = false;
+  bool verbose = false;
+  bool quiet = false;
+  bool no_backup = false;
+  bool force = false;
+  unsigned jobs = 0;  // 0: as many as there are cores
+  std::optional<std::string> output;
+  std::vector<std::string> extensions{std::begin(kPageExtensions), std::end(kPageExtensions)};
+  std::vector<std::string> paths;
+};
+
+// A wrong command line, worded.
+struct UsageError {
+  std::string text;
+};
+
+struct OptionSpec {
+  char short_name;              // '\0' where it has none
+  std::string_view long_name;   // without its "--"
+  std::string_view value_name;  // what its value is called; empty for a flag
+  std::string_view help;        // its lines in --help, '\n' between them
+  // Sets what the option asks for; `value` is empty for a flag.
+  std::optional<UsageError> (*apply)(std::string_view value, Options& options);
+};
+
+std::span<const OptionSpec> OptionTable();
+
+// Reads GNU-style options: short ones grouped ("-rv") or with their value
+// attached or next ("-j4", "-j 4"), long ones with "=" or the next argument,
+// "--" before names that begin with "-", and "-" for standard input. "/?"
+// asks for help, as Windows programs do.
+std::optional<UsageError> ParseCommandLine(const std::vector<std::string>& args, Options& options);
+
+// The text of --help.
+std::string HelpText();
+
+}  // namespace skarvel
