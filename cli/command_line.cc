@@ -11,12 +11,12 @@
 #include <system_error>
 #include <thread>
 
-#include "cli/exit_codes.h"
 #include "cli/options.h"
-#include "cli/texts.h"
 #include "engine/compact_file.h"
 #include "engine/page_check.h"
 #include "engine/scanner.h"
+#include "front_end/exit_codes.h"
+#include "front_end/texts.h"
 
 namespace skarvel {
 namespace {

@@ -1,6 +1,6 @@
 #include "cli/console_progress.h"
 
-#include "cli/texts.h"
+#include "front_end/texts.h"
 
 #include <string>
 

@@ -16,8 +16,8 @@
 
 #include "cli/command_line.h"
 #include "cli/console_progress.h"
-#include "cli/exit_codes.h"
-#include "cli/texts.h"
+#include "front_end/exit_codes.h"
+#include "front_end/texts.h"
 #include "platform/posix_file_system.h"
 #include "platform/posix_interrupts.h"
 

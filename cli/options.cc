@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "cli/texts.h"
+#include "front_end/texts.h"
 
 namespace skarvel {
 namespace {

@@ -8,9 +8,9 @@
 
 #include <cmath>
 
-#include "cli/exit_codes.h"
-#include "cli/texts.h"
 #include "engine/compact_file.h"
+#include "front_end/exit_codes.h"
+#include "front_end/texts.h"
 #include "platform/wide.h"
 #include "platform/windows_file_system.h"
 #include "ui/open_file_dialog.h"

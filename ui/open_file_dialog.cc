@@ -2,7 +2,7 @@
 
 #include <commdlg.h>
 
-#include "cli/texts.h"
+#include "front_end/texts.h"
 #include "platform/wide.h"
 
 namespace skarvel {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "cli/exit_codes.h"
+#include "front_end/exit_codes.h"
 #include "platform/stop_gate.h"
 #include "ui/window_object.h"
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "cli/command_line.h"
-#include "cli/exit_codes.h"
-#include "cli/texts.h"
+#include "front_end/exit_codes.h"
+#include "front_end/texts.h"
 #include "platform/wide.h"
 #include "platform/windows_file_system.h"
 #include "ui/main_window.h"

@@ -1,4 +1,4 @@
-#include "cli/texts.h"
+#include "front_end/texts.h"
 
 namespace skarvel::texts {
 namespace {
