@@ -471,7 +471,6 @@ class Run {
         display_.DrawBlock(++blocks);
       }
       display_.ShowCounts(done_files, files.size(), done_bytes);
-      display_.PumpEvents();
     }
     display_.Hide();
     printed_ = true;

@@ -17,9 +17,11 @@ void ConsoleProgress::ShowCounts(std::uint64_t files_done, std::uint64_t files,
                                  std::uint64_t bytes_done) {
   std::string counts(1, ' ');
   counts += texts::ProgressCounts(files_done, files, bytes_done);
-  if (counts == counts_) return;
-  counts_ = std::move(counts);
-  if (drawn_) Draw();
+  if (counts != counts_) {
+    counts_ = std::move(counts);
+    if (drawn_) Draw();
+  }
+  DrawWhenDue();
 }
 
 void ConsoleProgress::Clear() {
@@ -29,9 +31,10 @@ void ConsoleProgress::Clear() {
 void ConsoleProgress::DrawBlock(int block) {
   blocks_ = block;
   if (drawn_) Draw();
+  DrawWhenDue();
 }
 
-void ConsoleProgress::PumpEvents() {
+void ConsoleProgress::DrawWhenDue() {
   if (!drawn_ && Clock::now() - shown_at_ >= kQuietTime) Draw();
 }
 

@@ -18,7 +18,6 @@ class ConsoleProgress final : public ProgressDisplay {
   void Show() override;
   void DrawBlock(int block) override;
   void Hide() override;
-  void PumpEvents() override;
   void ShowCounts(std::uint64_t files_done, std::uint64_t files, std::uint64_t bytes_done) override;
 
   // Takes the bar off the line, so that a message can be written there; it
@@ -30,6 +29,8 @@ class ConsoleProgress final : public ProgressDisplay {
   static constexpr auto kQuietTime = std::chrono::milliseconds(300);
 
   void Draw();
+  // Draws the bar once the run has taken long enough to notice.
+  void DrawWhenDue();
 
   std::FILE* terminal_;
   Clock::time_point shown_at_;

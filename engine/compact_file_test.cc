@@ -109,7 +109,6 @@ class CountingProgress final : public ProgressDisplay {
   void Show() override { ++shown; }
   void DrawBlock(int) override {}
   void Hide() override { ++hidden; }
-  void PumpEvents() override {}
   int shown = 0;
   int hidden = 0;
 };

@@ -37,8 +37,6 @@ constexpr std::string_view kCdataClose = "]]>";
 // The progress value runs from 0 to kProgressSteps.
 constexpr std::int64_t kProgressSteps = 11;
 
-// Bytes scanned between two calls that let the display catch up.
-constexpr std::size_t kPumpInterval = 1 << 16;
 
 // What a "<" begins, the way a browser reads it.
 enum class Markup {
@@ -964,9 +962,8 @@ class Scanner {
   // is its length. Rather than divide at every position, keep the value the
   // next step needs: it is reached when the deficit next * (L - pos) -
   // (S - next) * pos falls to 0 or below. Each byte the scan takes in lowers
-  // the deficit by S at most, so
-  // no step can come before read_ passes the checkpoint. The windowing
-  // system's turn comes at a checkpoint too.
+  // the deficit by S at most, so no step can come before read_ passes the
+  // checkpoint.
   std::int64_t StepDeficit() const {
     const auto scan_pos = static_cast<std::int64_t>(write_ + kProgressPad + 1);
     const auto rest = static_cast<std::int64_t>(total_ - read_ - 1);
@@ -974,10 +971,6 @@ class Scanner {
   }
 
   void Housekeeping() {
-    if (read_ >= pump_at_) {
-      display_.PumpEvents();
-      pump_at_ = read_ + kPumpInterval;
-    }
     std::int64_t deficit = StepDeficit();
     if (deficit <= 0) {
       const auto scan_pos = static_cast<std::int64_t>(write_ + kProgressPad + 1);
@@ -985,12 +978,11 @@ class Scanner {
       next_step_ = kProgressSteps * scan_pos / length + 1;
       ++blocks_;
       display_.DrawBlock(blocks_);
-      display_.PumpEvents();
       deficit = StepDeficit();
     }
     const auto safe =
         static_cast<std::size_t>(std::max<std::int64_t>(deficit - 1, 0) / kProgressSteps);
-    checkpoint_ = std::min({read_ + safe, pump_at_ - 1, end_ - 1});
+    checkpoint_ = std::min(read_ + safe, end_ - 1);
   }
 
   const bool xml_;  // XML syntax: attribute values keep their quotes
@@ -1034,7 +1026,6 @@ class Scanner {
 
   std::int64_t next_step_ = 1;
   std::size_t checkpoint_ = 0;
-  std::size_t pump_at_ = 0;
   int blocks_ = 0;
   bool changed_ = false;  // a byte was written over with another
   ProgressDisplay& display_;

@@ -445,7 +445,6 @@ class RecordingProgress final : public ProgressDisplay {
   void Show() override {}
   void DrawBlock(int block) override { blocks.push_back(block); }
   void Hide() override {}
-  void PumpEvents() override {}
   std::vector<int> blocks;
 };
 

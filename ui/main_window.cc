@@ -50,6 +50,7 @@ constexpr DWORD kExStyle = WS_EX_ACCEPTFILES;
 }  // namespace
 
 MainWindow::~MainWindow() {
+  if (run_.joinable()) run_.join();
   if (font_) ::DeleteObject(font_);
 }
 
@@ -194,15 +195,23 @@ void MainWindow::OnOptimizeClicked() {
   const std::string path = StoredPath(typed);
   if (!progress_) progress_ = std::make_unique<ProgressWindow>(instance_);
   ::EnableWindow(window_, FALSE);
-  CompactReport report;
-  const Status status = CompactFile(path, file_system_, *progress_, &report);
+  run_ = std::thread([this, path] {
+    run_report_ = {};
+    run_status_ = CompactFile(path, file_system_, *progress_, &run_report_);
+    ::PostMessageW(window_, kRunDoneMessage, 0, 0);
+  });
+}
+
+void MainWindow::OnRunDone() {
+  run_.join();
   ::EnableWindow(window_, TRUE);
-  if (status.ok()) {
+  if (run_status_.ok()) {
     SetPathText(L"");
-    ShowSavings(report.already_compact ? std::string(texts::kAlreadyCompactFile)
-                                       : texts::Saved(report.size_before, report.size_after));
+    ShowSavings(run_report_.already_compact
+                    ? std::string(texts::kAlreadyCompactFile)
+                    : texts::Saved(run_report_.size_before, run_report_.size_after));
   } else {
-    ShowMessage(texts::FailureMessage(status), MB_ICONERROR);
+    ShowMessage(texts::FailureMessage(run_status_), MB_ICONERROR);
   }
   ::SetFocus(path_box_);
 }
@@ -324,6 +333,9 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     case WM_DPICHANGED:
       OnDpiChanged(LOWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
+      return 0;
+    case kRunDoneMessage:
+      OnRunDone();
       return 0;
     case WM_CLOSE:
       // While a run lasts the window is disabled and the run goes on.

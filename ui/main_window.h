@@ -7,8 +7,10 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "engine/compact_file.h"
 #include "platform/windows_file_system.h"
 #include "ui/progress_window.h"
 
@@ -40,6 +42,7 @@ class MainWindow {
   void OnDpiChanged(UINT dpi, const RECT& suggested);
   void OnDropFiles(HDROP drop);
   void OnOptimizeClicked();
+  void OnRunDone();
   void OnBrowseClicked();
   void OnExitClicked();
   void OnDestroy();
@@ -65,6 +68,12 @@ class MainWindow {
   UINT dpi_ = 96;
   WindowsFileSystem file_system_;
   std::unique_ptr<ProgressWindow> progress_;
+  // A run compacts on a thread of its own, the window disabled meanwhile; it
+  // posts kRunDoneMessage when it is over, and its outcome is read then.
+  static constexpr UINT kRunDoneMessage = WM_APP + 1;
+  std::thread run_;
+  Status run_status_;
+  CompactReport run_report_;
 };
 
 }  // namespace skarvel

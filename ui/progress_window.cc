@@ -17,54 +17,10 @@ constexpr int kHeight = 50;
 // The window's corner lies this far right of and below the pointer.
 constexpr int kPointerGapX = 15;
 constexpr int kPointerGapY = 25;
-// Pending messages are handled at most this often, in milliseconds.
-constexpr ULONGLONG kPumpInterval = 15;
 
 }  // namespace
 
-ProgressWindow::~ProgressWindow() {
-  if (window_) ::DestroyWindow(window_);
-}
-
-void ProgressWindow::Show() {
-  if (!window_) Create();
-  blocks_ = 0;
-  Place();
-  ::InvalidateRect(window_, nullptr, TRUE);
-  ::ShowWindow(window_, SW_SHOWNOACTIVATE);
-  ::UpdateWindow(window_);
-}
-
-void ProgressWindow::DrawBlock(int block) {
-  blocks_ = std::min(block, 10);
-  ::InvalidateRect(window_, nullptr, FALSE);
-  ::UpdateWindow(window_);
-}
-
-void ProgressWindow::Hide() {
-  ::ShowWindow(window_, SW_HIDE);
-}
-
-void ProgressWindow::PumpEvents() {
-  const ULONGLONG now = ::GetTickCount64();
-  if (now - last_pump_ < kPumpInterval) return;
-  last_pump_ = now;
-  Pump();
-}
-
-void ProgressWindow::Pump() {
-  MSG message;
-  while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    if (message.message == WM_QUIT) {
-      ::PostQuitMessage(static_cast<int>(message.wParam));
-      return;
-    }
-    ::TranslateMessage(&message);
-    ::DispatchMessageW(&message);
-  }
-}
-
-void ProgressWindow::Create() {
+ProgressWindow::ProgressWindow(HINSTANCE instance) : instance_(instance) {
   WNDCLASSEXW window_class{};
   window_class.cbSize = sizeof window_class;
   window_class.lpfnWndProc = WindowProc;
@@ -75,6 +31,40 @@ void ProgressWindow::Create() {
   ::RegisterClassExW(&window_class);
   window_ = ::CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, L"", WS_POPUP, 0, 0, kWidth, kHeight,
                               nullptr, nullptr, instance_, this);
+}
+
+ProgressWindow::~ProgressWindow() {
+  if (window_) ::DestroyWindow(window_);
+}
+
+void ProgressWindow::Show() {
+  ::PostMessageW(window_, kShowMessage, 0, 0);
+}
+
+void ProgressWindow::DrawBlock(int block) {
+  ::PostMessageW(window_, kDrawMessage, static_cast<WPARAM>(block), 0);
+}
+
+void ProgressWindow::Hide() {
+  ::PostMessageW(window_, kHideMessage, 0, 0);
+}
+
+void ProgressWindow::Quit(int exit_code) {
+  ::PostMessageW(window_, kQuitMessage, static_cast<WPARAM>(exit_code), 0);
+}
+
+void ProgressWindow::OnShow() {
+  blocks_ = 0;
+  Place();
+  ::InvalidateRect(window_, nullptr, TRUE);
+  ::ShowWindow(window_, SW_SHOWNOACTIVATE);
+  ::UpdateWindow(window_);
+}
+
+void ProgressWindow::OnDraw(int block) {
+  blocks_ = std::min(block, 10);
+  ::InvalidateRect(window_, nullptr, FALSE);
+  ::UpdateWindow(window_);
 }
 
 // Beside the pointer, as far inside the work area of the pointer's monitor as it needs to be.
@@ -128,6 +118,18 @@ LRESULT CALLBACK ProgressWindow::WindowProc(HWND window, UINT message, WPARAM wp
   ProgressWindow* self = WindowObject<ProgressWindow>(window, message, lparam);
   if (!self) return ::DefWindowProcW(window, message, wparam, lparam);
   switch (message) {
+    case kShowMessage:
+      self->OnShow();
+      return 0;
+    case kDrawMessage:
+      self->OnDraw(static_cast<int>(wparam));
+      return 0;
+    case kHideMessage:
+      ::ShowWindow(window, SW_HIDE);
+      return 0;
+    case kQuitMessage:
+      ::PostQuitMessage(static_cast<int>(wparam));
+      return 0;
     case WM_PAINT:
       self->OnPaint();
       return 0;

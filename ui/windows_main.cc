@@ -151,7 +151,19 @@ int RunCommandLineMode(HINSTANCE instance, const std::vector<std::string>& args)
       .input_is_terminal = InputIsTerminal(),
       .cores = std::max(1u, std::thread::hardware_concurrency()),
   };
-  return RunCommandLine(args, file_system, progress, output);
+  // The run goes on a thread of its own, while this one draws its progress.
+  int exit_code = kExitSuccess;
+  std::thread run([&] {
+    exit_code = RunCommandLine(args, file_system, progress, output);
+    progress.Quit(exit_code);
+  });
+  MSG message;
+  while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
+    ::TranslateMessage(&message);
+    ::DispatchMessageW(&message);
+  }
+  run.join();
+  return exit_code;
 }
 
 }  // namespace
