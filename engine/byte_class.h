@@ -73,36 +73,36 @@ class ByteClass {
 
 namespace byte_class_internal {
 
-template <const ByteClass& kClass, std::size_t kIndex>
-inline ByteVector RunMarks(ByteVector x) {
+template <const ByteClass& kClass, std::size_t kIndex, typename Vector>
+inline Vector RunMarks(Vector x) {
   constexpr ByteClass::Run kRun = kClass.RunAt(kIndex);
   if constexpr (kRun.low == kRun.high) {
-    return x == ByteVector::Splat(kRun.low);
+    return x == Vector::Splat(kRun.low);
   } else if constexpr (kRun.hole < 0) {
     return x.Between(kRun.low, kRun.high);
   } else {
     return x.Between(kRun.low, kRun.high) ^
-           (x == ByteVector::Splat(static_cast<std::uint8_t>(kRun.hole)));
+           (x == Vector::Splat(static_cast<std::uint8_t>(kRun.hole)));
   }
 }
 
-template <const ByteClass& kClass, std::size_t... kIndex>
-inline ByteVector Marks(ByteVector x, std::index_sequence<kIndex...>) {
+template <const ByteClass& kClass, typename Vector, std::size_t... kIndex>
+inline Vector Marks(Vector x, std::index_sequence<kIndex...>) {
   return (RunMarks<kClass, kIndex>(x) | ...);
 }
 
 }  // namespace byte_class_internal
 
 // Each byte of `x` that belongs to `kClass` set to all ones, the others zero.
-template <const ByteClass& kClass>
-inline ByteVector Members(ByteVector x) {
+template <const ByteClass& kClass, typename Vector>
+inline Vector Members(Vector x) {
   static_assert(kClass.RunCount() > 0);
   return byte_class_internal::Marks<kClass>(x, std::make_index_sequence<kClass.RunCount()>{});
 }
 
 // Bit i set where byte i of `x` belongs to `kClass`.
-template <const ByteClass& kClass>
-inline std::uint32_t MemberBits(ByteVector x) {
+template <const ByteClass& kClass, typename Vector>
+inline std::uint32_t MemberBits(Vector x) {
   return Members<kClass>(x).Mask();
 }
 

@@ -40,12 +40,12 @@ inline bool IsQuietText(std::uint8_t c, std::uint8_t next) {
 // The first byte from `from` on, and before `from` + `limit`, that
 // `vector_marks` marks in the vectors it is given, or `from` + `limit`. The
 // bytes up to a whole vector past the limit may be read.
-template <typename VectorMarks>
+template <typename Vector = ByteVector, typename VectorMarks>
 inline const std::uint8_t* FindMarked(const std::uint8_t* from, std::size_t limit,
                                       VectorMarks vector_marks) {
   std::size_t n = 0;
-  for (; n < limit; n += ByteVector::kSize) {
-    const std::uint32_t marked = vector_marks(ByteVector::Load(from + n));
+  for (; n < limit; n += Vector::kSize) {
+    const std::uint32_t marked = vector_marks(Vector::Load(from + n));
     if (marked != 0) {
       return from + std::min(limit, n + static_cast<std::size_t>(__builtin_ctz(marked)));
     }
@@ -56,14 +56,15 @@ inline const std::uint8_t* FindMarked(const std::uint8_t* from, std::size_t limi
 // Copies `count` bytes from `from` to `to`, which is not after it. Where the
 // two lie a whole vector apart, whole vectors are copied: what they write past
 // the end lies in the gap, and the bytes they read past it are in the buffer.
+template <typename Vector = ByteVector>
 inline void CopyDown(std::uint8_t* to, const std::uint8_t* from, std::size_t count) {
   if (to == from) return;
-  if (static_cast<std::size_t>(from - to) < ByteVector::kSize) {
+  if (static_cast<std::size_t>(from - to) < Vector::kSize) {
     std::memmove(to, from, count);
     return;
   }
-  for (std::size_t n = 0; n < count; n += ByteVector::kSize) {
-    ByteVector::Load(from + n).Store(to + n);
+  for (std::size_t n = 0; n < count; n += Vector::kSize) {
+    Vector::Load(from + n).Store(to + n);
   }
 }
 
@@ -74,17 +75,19 @@ inline constexpr ByteClass kMayStopText = kStopsText.With({'\v'});
 
 // The bytes of `x` that may not be quiet text, `next` holding the byte after
 // each: those that may stop text, and a space before one of those or a space.
-inline std::uint32_t LoudTextBytes(ByteVector x, ByteVector next) {
-  const ByteVector space = ByteVector::Splat(' ');
-  const ByteVector next_stops = Members<kMayStopText>(next) | (next == space);
+template <typename Vector>
+inline std::uint32_t LoudTextBytes(Vector x, Vector next) {
+  const Vector space = Vector::Splat(' ');
+  const Vector next_stops = Members<kMayStopText>(next) | (next == space);
   return (Members<kMayStopText>(x) | ((x == space) & next_stops)).Mask();
 }
 
 // Copies the quiet text at `from` to `to` (which is `from` or before it), at
 // most `limit` bytes, and returns how many it copied. The caller has found
 // the first byte quiet; the byte after the last one copied is read too.
+template <typename Vector = ByteVector>
 inline std::size_t CopyTextRun(const std::uint8_t* from, std::uint8_t* to, std::size_t limit) {
-  constexpr std::size_t kStep = ByteVector::kSize;
+  constexpr std::size_t kStep = Vector::kSize;
   to[0] = from[0];
   std::size_t n = 1;
   // A whole vector stored at `to` cannot reach bytes not yet read, since `to`
@@ -92,8 +95,8 @@ inline std::size_t CopyTextRun(const std::uint8_t* from, std::uint8_t* to, std::
   // between the two and is written over later.
   const bool gap = static_cast<std::size_t>(from - to) >= kStep;
   for (; n + kStep <= limit; n += kStep) {
-    const ByteVector x = ByteVector::Load(from + n);
-    const std::uint32_t loud = LoudTextBytes(x, ByteVector::Load(from + n + 1));
+    const Vector x = Vector::Load(from + n);
+    const std::uint32_t loud = LoudTextBytes(x, Vector::Load(from + n + 1));
     if (loud != 0) {
       const auto quiet = static_cast<std::size_t>(__builtin_ctz(loud));
       if (gap) {
