@@ -1,11 +1,13 @@
-// Engine throughput and whole-run time on generated pages of 1, 10 and 100 MB,
-// beside the time it takes to copy the same file twice.
+// Engine throughput, the library's CompactPage and whole-run time on
+// generated pages of 1, 10 and 100 MB, beside memcpy of the same bytes and
+// the time it takes to copy the same file twice.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -155,6 +157,32 @@ void BM_EngineOnCorpus(benchmark::State& state, const char* name) {
   state.SetLabel(name);
 }
 
+// What the library's CompactPage does: the page copied into a buffer of its
+// own, which is then compacted in place and returned.
+void BM_CompactPage(benchmark::State& state) {
+  const bool crlf = state.range(1) != 0;
+  const std::string& page = Page(state.range(0), crlf);
+  for (auto _ : state) {
+    std::string compacted = skarvel::CompactText(page);
+    benchmark::DoNotOptimize(compacted.data());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(page.size()));
+  state.SetLabel(Label(crlf));
+}
+
+// The same bytes copied once, into memory already there: the yardstick.
+void BM_Memcpy(benchmark::State& state) {
+  const bool crlf = state.range(1) != 0;
+  const std::string& page = Page(state.range(0), crlf);
+  std::string copy(page.size(), '\0');
+  for (auto _ : state) {
+    std::memcpy(copy.data(), page.data(), page.size());
+    benchmark::DoNotOptimize(copy.data());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(page.size()));
+  state.SetLabel(Label(crlf));
+}
+
 void BM_WholeRun(benchmark::State& state) {
   const bool crlf = state.range(1) != 0;
   const std::string& page = Page(state.range(0), crlf);
@@ -206,6 +234,8 @@ BENCHMARK_CAPTURE(BM_EngineOnCorpus, big, "big.html")->Unit(benchmark::kMillisec
 BENCHMARK_CAPTURE(BM_EngineOnCorpus, big_crlf, "big-crlf.html")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(BM_CompactPage)->Apply(Sizes);
+BENCHMARK(BM_Memcpy)->Apply(Sizes);
 BENCHMARK(BM_WholeRun)->Apply(Sizes);
 BENCHMARK(BM_CopyTwice)->Apply(Sizes);
 
