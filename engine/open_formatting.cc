@@ -2,7 +2,7 @@
 
 namespace skarvel {
 
-void OpenFormatting::StartTag(const ElementInfo& element) {
+void OpenFormatting::FollowStartTag(const ElementInfo& element) {
   switch (element.table) {
     case TableRole::kTable:
       Enter(TableRole::kTable, false);
@@ -27,7 +27,7 @@ void OpenFormatting::StartTag(const ElementInfo& element) {
   }
 }
 
-void OpenFormatting::EndTag(const ElementInfo& element) {
+void OpenFormatting::FollowEndTag(const ElementInfo& element) {
   switch (element.table) {
     case TableRole::kTable:
       Leave(TableRole::kCell, true);

@@ -19,8 +19,14 @@ namespace skarvel {
 
 class OpenFormatting {
  public:
-  void StartTag(const ElementInfo& element);
-  void EndTag(const ElementInfo& element);
+  // Most tags are neither formatting elements nor table parts: they are
+  // answered here, the rest out of line.
+  void StartTag(const ElementInfo& element) {
+    if (element.formatting || element.table != TableRole::kNone) FollowStartTag(element);
+  }
+  void EndTag(const ElementInfo& element) {
+    if (element.formatting || element.table != TableRole::kNone) FollowEndTag(element);
+  }
 
   // Whether text written now would make a browser open a copy of one.
   bool Any() const { return open_ > 0; }
@@ -41,6 +47,8 @@ class OpenFormatting {
   // are, which keeps whitespace that might have gone.
   static constexpr std::size_t kDeepest = 1024;
 
+  void FollowStartTag(const ElementInfo& element);
+  void FollowEndTag(const ElementInfo& element);
   void Enter(TableRole role, bool fenced);
   void Leave(TableRole role, bool restore);
   void SetCount(std::size_t index, std::uint32_t count);

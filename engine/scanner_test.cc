@@ -216,6 +216,11 @@ TEST(ScannerTest, HiddenElementsAreTransparent) {
        "<i>0123456789abcdef</i>·<div·hIdDeN>x</div>·b",
        "<p·class=x>hidden</p>a<div·class=y>z</div><i>0123456789abcdef</i>·<div·hIdDeN>x</div>·b"},
   });
+  // The word is found wherever it falls against the sixteen-byte steps.
+  for (std::size_t pad = 0; pad < 40; ++pad) {
+    const std::string page = "a <div title=" + std::string(pad + 1, 'y') + " hidden>x</div> b";
+    EXPECT_EQ(CompactText(page), page) << pad;
+  }
 }
 
 TEST(ScannerTest, CommentsThatGoAreTransparent) {
