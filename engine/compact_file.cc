@@ -1,6 +1,5 @@
 #include "engine/compact_file.h"
 
-#include <cstring>
 #include <new>
 
 #include "engine/page_check.h"
@@ -102,9 +101,9 @@ Status PrepareFile(const std::string& path, FileSystem& file_system, ProgressDis
     }
     prepared->path = path;
     prepared->file = std::move(file);
-    prepared->report.backup_path = options.write && options.backup
-                                       ? MakeBackupPath(path, file_system.PathSeparators())
-                                       : std::string();
+    report.backup_path = options.write && options.backup
+                             ? MakeBackupPath(path, file_system.PathSeparators())
+                             : std::string();
     return {};
   } catch (const std::bad_alloc&) {
     return {Failure::kOutOfMemory, path};

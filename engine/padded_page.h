@@ -1,6 +1,7 @@
 // A page in memory, followed by the room the scan needs.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -36,11 +37,11 @@ class PaddedPage {
 
   char* Body() { return data_.get(); }
   std::size_t Size() const { return size_; }
-  std::size_t Capacity() const { return capacity_; }
   std::string_view Page() const { return {data_.get(), size_}; }
 
   // Makes the page its first `size` bytes, at most its capacity.
   void Resize(std::size_t size) {
+    assert(size <= capacity_);
     size_ = size;
     std::memcpy(data_.get() + size_, kTail.data(), kTail.size());
   }

@@ -37,7 +37,6 @@ constexpr std::string_view kCdataClose = "]]>";
 // The progress value runs from 0 to kProgressSteps.
 constexpr std::int64_t kProgressSteps = 11;
 
-
 // What a "<" begins, the way a browser reads it.
 enum class Markup {
   kText,  // no tag: the "<" is text
@@ -561,9 +560,12 @@ class Scanner {
       if (buf_[at] != '<') return false;
       const MarkupAt& next = ReadMarkup(at);
       if (next.kind == Markup::kText) return false;
-      if (next.kind == Markup::kComment && ReadComment(at).kind == CommentKind::kRemovable) {
-        at = ReadComment(at).end;
-        continue;
+      if (next.kind == Markup::kComment) {
+        const Comment comment = ReadComment(at);
+        if (comment.kind == CommentKind::kRemovable) {
+          at = comment.end;
+          continue;
+        }
       }
       if (next.dropped && next.effect != TagEffect::kBreaks) {
         // Text after it would join the text before the comment. (A BODY or

@@ -195,10 +195,10 @@ void MainWindow::OnOptimizeClicked() {
   const std::string path = StoredPath(typed);
   if (!progress_) progress_ = std::make_unique<ProgressWindow>(instance_);
   ::EnableWindow(window_, FALSE);
-  run_ = std::thread([this, path] {
+  run_ = std::thread([this, path, window = window_] {
     run_report_ = {};
     run_status_ = CompactFile(path, file_system_, *progress_, &run_report_);
-    ::PostMessageW(window_, kRunDoneMessage, 0, 0);
+    ::PostMessageW(window, kRunDoneMessage, 0, 0);
   });
 }
 
