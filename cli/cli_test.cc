@@ -435,6 +435,22 @@ TEST_F(CommandLineProgramTest, NoBackupKeepsNoBackup) {
   EXPECT_EQ(ReadAll(dir_ / "a.htm"), kCompacted);
 }
 
+// --best goes further on files, on standard input and into -o, and a page
+// in XML syntax gets only what the default level does.
+TEST_F(CommandLineProgramTest, BestLevelLeavesOutImpliedEndTags) {
+  const std::string page = "<ul>\n<li>a</li>\n<li>b</li>\n</ul>\n<p>c</p>\n<p>d</p>\n";
+  const std::string best = "<ul><li>a<li>b</ul><p>c<p>d</p>";
+  WriteAll(dir_ / "a.htm", page);
+  WriteAll(dir_ / "a.xhtml", page);
+  EXPECT_EQ(Run({"--best", "a.htm", "a.xhtml"}).status, 0);
+  EXPECT_EQ(ReadAll(dir_ / "a.htm"), best);
+  EXPECT_EQ(ReadAll(dir_ / "BackUp - a.htm"), page);
+  EXPECT_EQ(ReadAll(dir_ / "a.xhtml"), "<ul><li>a</li><li>b</li></ul><p>c</p><p>d</p>");
+  EXPECT_EQ(Run({"--best", "-c", "BackUp - a.htm", "--force"}).out, best);
+  EXPECT_EQ(Run({"--best", "-o", "out.htm", "BackUp - a.htm", "--force"}).status, 0);
+  EXPECT_EQ(ReadAll(dir_ / "out.htm"), best);
+}
+
 // The help and the manual page list every option of the table that the
 // parser reads, and every option of the table is read as the help says.
 TEST_F(CommandLineProgramTest, HelpListsEveryOption) {

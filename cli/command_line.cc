@@ -221,7 +221,8 @@ class Run {
     return {.write = !options_.dry_run,
             .backup = !options_.no_backup,
             .force = options_.force,
-            .page_extensions = &options_.extensions};
+            .page_extensions = &options_.extensions,
+            .level = options_.best ? Level::kBest : Level::kDefault};
   }
 
   bool IsBackupName(const std::string& path) const {
@@ -304,7 +305,7 @@ class Run {
       Report(ErrorLine(texts::FailureMessage(page_check)));
       return kExitFileFailed;
     }
-    const std::string compacted = CompactText(page);
+    const std::string compacted = CompactText(page, options_.best ? Level::kBest : Level::kDefault);
     return Deliver(std::string(texts::kStandardInput), page.size(), compacted);
   }
 

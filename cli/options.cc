@@ -73,6 +73,11 @@ constexpr OptionSpec kOptions[] = {
      [](std::string_view, Options& o) { return Set(o.verbose); }},
     {'q', "quiet", "", "ничего не сообщать, даже ошибки: о них скажет только код возврата",
      [](std::string_view, Options& o) { return Set(o.quiet); }},
+    {'\0', "best", "",
+     "сжимать сильнее: убрать и то, без чего по стандарту HTML браузер\n"
+     "строит тот же документ, — необязательные закрывающие теги,\n"
+     "кавычки и пустые значения атрибутов, \"/\" пустых элементов",
+     [](std::string_view, Options& o) { return Set(o.best); }},
     {'\0', "no-backup", "", "сжимать на месте без копии: исходный файл не сохраняется!",
      [](std::string_view, Options& o) { return Set(o.no_backup); }},
     {'\0', "force", "",

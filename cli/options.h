@@ -24,6 +24,7 @@ struct Options {
   bool quiet = false;
   bool no_backup = false;
   bool force = false;
+  bool best = false;
   unsigned jobs = 0;  // 0: as many as there are cores
   std::optional<std::string> output;
   std::vector<std::string> extensions{std::begin(kPageExtensions), std::end(kPageExtensions)};

@@ -51,7 +51,7 @@ Status CompactRead(const std::string& path, const FileSystem& file_system, Progr
     return is_page;
   }
   report.size_before = page.Size();
-  const ScanResult scan = Compact(page, display, SyntaxOfName(path, file_system));
+  const ScanResult scan = Compact(page, display, SyntaxOfName(path, file_system), options.level);
   report.size_after = page.Size();
   report.already_compact = !scan.changed;
   return {};

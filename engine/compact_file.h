@@ -10,6 +10,7 @@
 
 #include "engine/file_system.h"
 #include "engine/progress.h"
+#include "engine/scanner.h"
 #include "skarvel/status.h"
 
 namespace skarvel {
@@ -38,6 +39,7 @@ struct CompactOptions {
   bool force = false;
   // The extensions that name a page; null: kPageExtensions.
   const std::vector<std::string>* page_extensions = nullptr;
+  Level level = Level::kDefault;
 };
 
 // Whether the file at `path` with `content` may be compacted: a failure

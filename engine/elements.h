@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace skarvel {
 
@@ -30,6 +31,16 @@ enum ElementFlag : std::uint16_t {
   kDrawsNothing = 1 << 8,
   // Its start tag ends SVG or MathML content around it, and is HTML.
   kLeavesForeign = 1 << 9,
+  // A void element: it has no end tag, and a "/" before its ">" means nothing.
+  kIsVoid = 1 << 10,
+  // Its start tag ends an open P, and the HTML standard lets the P's end tag
+  // be left out before it. (TABLE is not among them: in quirks mode it
+  // does not end the P.)
+  kEndsParagraph = 1 << 11,
+  // BUTTON and SELECT: inline to the scan, but an LI, DD or DT start tag
+  // inside one does not close what is open outside it, nor does a P's end
+  // tag find the P.
+  kBoundsImpliedEnds = 1 << 12,
 };
 
 // The formatting elements, which a browser opens again in each block while
@@ -93,5 +104,8 @@ struct ElementInfo {
 // unknown and custom elements among them. The 16 bytes from `name` on may all
 // be read, whatever the length: the scan's buffer has room after its text.
 ElementInfo ElementInfoAt(const std::uint8_t* name, std::size_t length);
+
+// The same for a name given in lower case.
+ElementInfo ElementNamed(std::string_view name);
 
 }  // namespace skarvel

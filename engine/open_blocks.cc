@@ -274,6 +274,11 @@ void OpenBlocks::BlockStart(const ElementInfo& element, bool hidden, bool self_c
       }
     }
   }
+  if (role == kTable && paragraphs_ > 0) {
+    // A TABLE ends an open P only outside quirks mode, which this does not
+    // know: whether the P is still open is unsure from here on.
+    for (Open& open : stack_) open.unsure = open.unsure || open.role == kParagraph;
+  }
   if (ClosesParagraph(role) && paragraphs_ > 0) {
     const std::size_t paragraph =
         Find([](const Open& open) { return open.role == kParagraph; }, Scope::kDefault);
@@ -306,7 +311,7 @@ void OpenBlocks::Push(const ElementInfo& element, bool hidden) {
     ++unfollowed_;
     return;
   }
-  stack_.push_back({element.id, element.block, hidden});
+  stack_.push_back({element.id, element.block, hidden, false});
   hidden_ += hidden;
   paragraphs_ += element.block == kParagraph;
 }

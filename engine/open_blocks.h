@@ -58,6 +58,22 @@ class OpenBlocks {
     }
   }
 
+  // The element on top of a browser's stack of open elements, of those this
+  // follows, or none (id 0) where it cannot tell: nothing followed is open,
+  // the nesting is too deep, an inline element moved out of a table is, or
+  // a browser may have closed it already.
+  struct Element {
+    std::uint8_t id = 0;
+    BlockRole role = BlockRole::kInline;
+  };
+  Element Current() const { return Below(0); }
+  // The same for the element `depth` places below the top.
+  Element Below(std::size_t depth) const {
+    if (stack_.size() <= depth || unfollowed_ > 0 || fostered_inline_ > 0) return {};
+    const Open& open = stack_[stack_.size() - 1 - depth];
+    if (open.unsure) return {};
+    return {open.id, open.role};
+  }
   // Whether an inline element that a table moved out in front of it may be
   // open: what is written now goes into it, beside whatever else the table
   // moves out, before or after, so its whitespace may show.
@@ -95,6 +111,7 @@ class OpenBlocks {
     std::uint8_t id;
     BlockRole role;
     bool hidden;
+    bool unsure;  // a browser may have closed it already
   };
   // Deeper nesting than this is not followed, and from there on every tag
   // that would close or open a block is taken as one that draws nothing.

@@ -9,6 +9,7 @@
 #include "engine/elements.h"
 #include "engine/open_blocks.h"
 #include "engine/open_formatting.h"
+#include "engine/references.h"
 #include "engine/text_run.h"
 
 namespace skarvel {
@@ -84,14 +85,39 @@ enum class Mode {
 
 enum class ScriptState { kData, kEscaped, kDoubleEscaped };
 
+// A tag that the HTML standard lets a page leave out, written last. It goes
+// if what is written next is a tag before which a browser implies it.
+struct OptionalTag {
+  std::size_t begin = kNowhere;  // where it was written
+  std::size_t end = kNowhere;    // just after it
+  bool start = false;            // a start tag, without attributes
+  OpenBlocks::Element closed;    // the element it ended, or began
+  OpenBlocks::Element parent;    // what was open around an element it ended
+  // The end tag of an element in it other than a P was left out: only a tag
+  // that closes all that is open inside it may imply this one.
+  bool holds_implied = false;
+};
+
+// The elements some rules name, which their roles do not tell apart.
+struct NamedElements {
+  std::uint8_t dt = ElementNamed("dt").id;
+  std::uint8_t thead = ElementNamed("thead").id;
+  std::uint8_t tbody = ElementNamed("tbody").id;
+  std::uint8_t tfoot = ElementNamed("tfoot").id;
+  std::uint8_t html = ElementNamed("html").id;
+  std::uint8_t body = ElementNamed("body").id;
+  std::uint8_t frameset = ElementNamed("frameset").id;
+};
+
 // One left-to-right pass over a page followed by PaddedPage::kTail, in place.
 // The text before `write_` is the compacted text so far; the text from
 // `read_` on is the rest of the file, unchanged. The write position never
 // passes the read position.
 class Scanner {
  public:
-  Scanner(char* page, std::size_t size, ProgressDisplay& display, Syntax syntax)
+  Scanner(char* page, std::size_t size, ProgressDisplay& display, Syntax syntax, Level level)
       : xml_(syntax == Syntax::kXml),
+        best_(level == Level::kBest && !xml_),
         buf_(reinterpret_cast<std::uint8_t*>(page)),
         total_(size + kProgressPad),
         end_(size),
@@ -131,6 +157,14 @@ class Scanner {
           CopyTo(std::min(checkpoint_ + 1, end_));
           break;
       }
+    }
+    // HTML's and BODY's end tags may go where nothing follows them.
+    while (!optional_tags_.empty() && optional_tags_.back().end == write_ &&
+           !optional_tags_.back().start &&
+           (optional_tags_.back().closed.id == names_.html ||
+            optional_tags_.back().closed.role == BlockRole::kBody)) {
+      write_ = optional_tags_.back().begin;
+      optional_tags_.pop_back();
     }
     return {write_, changed_ || write_ != end_};
   }
@@ -427,11 +461,34 @@ class Scanner {
       ScanWhitespace();
     } else {
       const std::size_t limit = std::min(checkpoint_ + 1, end_) - read_;
-      const std::size_t count = CopyTextRun(buf_ + read_, buf_ + write_, limit);
+      std::size_t count = CopyTextRun(buf_ + read_, buf_ + write_, limit);
+      // A space the file ends in reads as quiet text before the tail; it
+      // touches the end of the file, where whitespace goes.
+      if (read_ + count == end_ && buf_[end_ - 1] == ' ' && count > 1) --count;
       read_ += count;
       write_ += count;
+      if (best_) ShortenReferencesWritten(write_ - count, count == limit);
       TextWritten();
     }
+  }
+
+  // Writes the references in the text just copied, from `from` to write_,
+  // in their shortest form. Where the checkpoint ended the copy (`cut`), a
+  // reference it cut in two is copied on to its end first, so that every
+  // reference is read whole wherever the checkpoints fall.
+  void ShortenReferencesWritten(std::size_t from, bool cut) {
+    if (cut) {
+      const std::size_t begins = from + CutReference(buf_ + from, write_ - from);
+      while (begins < write_ && write_ - begins < kLongestReference && read_ < end_) {
+        const std::uint8_t c = buf_[read_];
+        if (c != ';' && !MayContinueReference(c)) break;
+        buf_[write_++] = buf_[read_++];
+        if (c == ';') break;
+      }
+    }
+    // (The tail is nothing that follows, whatever its bytes.)
+    const std::uint8_t next = read_ < end_ ? buf_[read_] : ' ';
+    write_ = from + ShortenReferences(buf_ + from, write_ - from, next);
   }
 
   void TextWritten() {
@@ -592,13 +649,20 @@ class Scanner {
       return;
     }
     const bool start = tag.kind == Markup::kStartTag;
+    const bool left_out = best_ && LeaveOutImplied(tag);
+    const std::size_t written = write_;
+    const OpenBlocks::Element current = open_blocks_.Current();
+    const OpenBlocks::Element below = open_blocks_.Below(1);
     if (!tag.dropped) text_open_ = false;
     const std::uint16_t protects = kRawText | kKeepsWhitespace | kIsPlaintext;
+    // A void element's "/" means nothing to a browser, but in foreign content.
+    drop_slash_ = best_ && start && (tag.element.flags & kIsVoid) && foreign_depth_ == 0;
     if (start && (tag.element.flags & protects)) {
-      // The start tag of a protected element is copied as it is. The name is
-      // taken first: copying may write over the bytes it was read from.
+      // The start tag of a protected element is copied as it is, but at the
+      // best level. The name is taken first: copying may write over the
+      // bytes it was read from.
       Protect(tag);
-      CopyTo(ReadTag<false>(tag.name_end));
+      CopyTag(tag);
       if (mode_ == Mode::kVerbatim) return;
     } else {
       CopyTo(tag.name_end);
@@ -606,7 +670,33 @@ class Scanner {
       if (mode_ == Mode::kVerbatim) return;
     }
     if (tag.effect != TagEffect::kTransparent) after_break_ = tag.effect == TagEffect::kBreaks;
+    const bool was_in_head = in_head_;
     Opened(tag, start);
+    // Not after a space: the space was kept for what this tag does, and
+    // next to another tag a second run might take it away.
+    const bool spaced = written > 0 && buf_[written - 1] == ' ';
+    const OptionalTag optional{written,
+                               write_,
+                               start,
+                               {tag.element.id, tag.element.block},
+                               start ? OpenBlocks::Element{} : open_blocks_.Current(),
+                               left_out};
+    if (best_ && !spaced &&
+        (start ? MayLeaveOutStart(tag, written, current, left_out)
+               : MayLeaveOutEnd(tag, current, below, was_in_head))) {
+      optional_tags_.push_back(optional);
+    }
+    // A browser parses a TEMPLATE's content apart from the page, but not
+    // every HTML5 parser does, and tools read pages too: from the first
+    // one on, end tags stay.
+    if (tag.element.block == BlockRole::kTemplate) template_seen_ = true;
+    if (tag.element.flags & kBoundsImpliedEnds) {
+      if (start && !self_closed_) {
+        ++bounds_open_;
+      } else if (!start && bounds_open_ > 0) {
+        --bounds_open_;
+      }
+    }
     if (tag.element.flags & kIsForeign) {
       if (start && !self_closed_) {
         ++foreign_depth_;
@@ -618,6 +708,182 @@ class Scanner {
       in_head_ = start && tag.effect == TagEffect::kBreaks;  // not a HEAD that is dropped
     } else if (!(tag.element.flags & kBelongsInHead)) {
       in_head_ = false;
+    }
+  }
+
+  // Whether the end tag just written is one that the HTML standard lets a
+  // page leave out where what follows implies it. `current` and `below` were
+  // the top two elements open before it.
+  // Only where the scan follows the browser's stack to that element: no
+  // formatting element, BUTTON or SELECT open, and no foreign content.
+  bool MayLeaveOutEnd(const MarkupAt& tag, OpenBlocks::Element current, OpenBlocks::Element below,
+                      bool was_in_head) const {
+    if (foreign_depth_ > 0 || bounds_open_ > 0 || open_formatting_.Any() || template_seen_) {
+      return false;
+    }
+    const ElementInfo& element = tag.element;
+    // HEAD's, BODY's and HTML's may go even where a browser ignores them.
+    if (tag.dropped && element.block != BlockRole::kDocument && element.block != BlockRole::kBody) {
+      return false;
+    }
+    switch (element.block) {
+      case BlockRole::kDocument:
+        // HEAD's while the scan is in it; HTML's at the end of the file.
+        return (element.flags & kIsHead) ? was_in_head : true;
+      case BlockRole::kBody:
+        return true;
+      case BlockRole::kListItem:
+      case BlockRole::kDefinition:
+      case BlockRole::kCell:
+        // A P left open in it is closed by whatever implies its end.
+        return current.id == element.id ||
+               (current.role == BlockRole::kParagraph && below.id == element.id);
+      case BlockRole::kParagraph:
+      case BlockRole::kRow:
+      case BlockRole::kRowGroup:
+        return current.id == element.id;
+      default:
+        return false;
+    }
+  }
+
+  // Whether the start tag just written from `written` on is one that the
+  // HTML standard lets a page leave out where what follows implies it: one of
+  // HTML, HEAD, BODY and TBODY without attributes. `current` was the element
+  // open before it; `after_left_out`: it follows an end tag left out.
+  bool MayLeaveOutStart(const MarkupAt& tag, std::size_t written, OpenBlocks::Element current,
+                        bool after_left_out) const {
+    // (Where a browser drops it, it does nothing there either.)
+    if (foreign_depth_ > 0 || write_ - written != tag.name_end - tag.name_begin + 2) return false;
+    const ElementInfo& element = tag.element;
+    // A TBODY only as the table's first row group, and not after a row
+    // group whose end tag was left out: its rows would join that one.
+    if (element.id == names_.tbody) return current.role == BlockRole::kTable && !after_left_out;
+    return element.block == BlockRole::kDocument || element.block == BlockRole::kBody;
+  }
+
+  // Takes the optional tags written last back out, the last first, while
+  // `next`, written right after them, implies them. Returns whether it left
+  // out an end tag of an element other than a P.
+  bool LeaveOutImplied(const MarkupAt& next) {
+    bool left_out = false;
+    while (!optional_tags_.empty()) {
+      const OptionalTag tag = optional_tags_.back();
+      if (tag.end != write_) {
+        optional_tags_.clear();  // something was written after it
+        break;
+      }
+      if (!Implies(next, tag)) break;
+      optional_tags_.pop_back();
+      write_ = tag.begin;
+      left_out = left_out || (!tag.start && tag.closed.role != BlockRole::kParagraph);
+    }
+    return left_out;
+  }
+
+  // Whether a browser implies the optional tag `end` where `next` follows
+  // it directly.
+  bool Implies(const MarkupAt& next, const OptionalTag& end) const {
+    // (HTML's and BODY's end tags may go before each other though these are
+    // dropped.)
+    const bool closes_page = end.closed.role == BlockRole::kBody || end.closed.id == names_.html;
+    if (next.dropped && !closes_page) return false;
+    const bool start = next.kind == Markup::kStartTag;
+    const ElementInfo& element = next.element;
+    // The end tag of the element around it: nothing more is in it.
+    const bool parent_ends = !start && end.parent.id != 0 && element.id == end.parent.id;
+    bool implied = false;
+    if (end.start) {
+      if (end.closed.id == names_.tbody) {
+        implied = start && element.block == BlockRole::kRow;
+      } else if (end.closed.id == names_.html) {
+        implied = true;  // anything but a comment
+      } else if (end.closed.role == BlockRole::kDocument) {
+        implied = start;  // HEAD's, before an element
+      } else {
+        // BODY's, before an element that does not belong in HEAD, and that
+        // is no FRAMESET, which only a body not yet begun takes.
+        implied = start && !(element.flags & kBelongsInHead) && element.id != names_.frameset &&
+                  element.block != BlockRole::kDocument && element.block != BlockRole::kBody;
+      }
+      return implied;
+    }
+    switch (end.closed.role) {
+      // An LI, DD or DT start tag closes the one before it only across
+      // elements that are not special, such as the ones left open inside.
+      case BlockRole::kListItem:
+        implied = start ? element.block == BlockRole::kListItem && !end.holds_implied
+                        : parent_ends && end.parent.role == BlockRole::kList;
+        break;
+      case BlockRole::kDefinition:
+        implied = start ? element.block == BlockRole::kDefinition && !end.holds_implied
+                        : parent_ends && end.closed.id != names_.dt;
+        break;
+      case BlockRole::kParagraph:
+        implied = start ? (element.flags & kEndsParagraph) != 0
+                        : parent_ends && ParagraphEndsWith(end.parent.role);
+        break;
+      case BlockRole::kCell:
+        implied = start ? element.block == BlockRole::kCell
+                        : parent_ends && end.parent.role == BlockRole::kRow;
+        break;
+      case BlockRole::kRow:
+        implied = start ? element.block == BlockRole::kRow
+                        : parent_ends && (end.parent.role == BlockRole::kRowGroup ||
+                                          end.parent.role == BlockRole::kTable);
+        break;
+      case BlockRole::kRowGroup:
+        if (start) {
+          implied = end.closed.id != names_.tfoot &&
+                    (element.id == names_.tbody || element.id == names_.tfoot);
+        } else {
+          implied =
+              parent_ends && end.closed.id != names_.thead && end.parent.role == BlockRole::kTable;
+        }
+        break;
+      case BlockRole::kDocument:
+        if (end.closed.id != names_.html) {
+          // HEAD's, before a tag that starts the body.
+          implied = start && !(element.flags & kBelongsInHead);
+          break;
+        }
+        [[fallthrough]];
+      case BlockRole::kBody:
+        // HTML's and BODY's before the other, or another of their own:
+        // these make no node.
+        implied = !start && (element.id == names_.html || element.id == names_.body);
+        break;
+      default:
+        break;
+    }
+    return implied;
+  }
+
+  // Whether the end tag of an element with `role` ends a P in it as its own
+  // end tag would: those that close what is open inside them.
+  static bool ParagraphEndsWith(BlockRole role) {
+    switch (role) {
+      case BlockRole::kBlock:
+      case BlockRole::kPassable:
+      case BlockRole::kListItem:
+      case BlockRole::kDefinition:
+      case BlockRole::kCell:
+      case BlockRole::kCaption:
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  // Copies a tag inside an element whose content is kept as it is: the tag
+  // as it stands, or compacted at the best level, since whitespace inside a
+  // tag is never text.
+  void CopyTag(const MarkupAt& tag) {
+    if (best_) {
+      CopyTo(tag.name_end);
+      read_ = ReadTag<true>(tag.name_end);
+    } else {
+      CopyTo(ReadTag<false>(tag.name_end));
     }
   }
 
@@ -724,8 +990,10 @@ class Scanner {
   std::size_t SelfClosingStartTag(std::size_t at, AttributeState& state) {
     // The space stays where the slash would otherwise join a bare value.
     if constexpr (compact) {
-      if (state.bare_value) Put(' ');
-      Put('/');
+      if (!drop_slash_) {
+        if (state.bare_value) Put(' ');
+        Put('/');
+      }
     }
     state.bare_value = state.bare_name = false;
     state.slash = true;
@@ -765,15 +1033,21 @@ class Scanner {
     // A double-quoted value is read once for both its end and whether it
     // could do without its quotes.
     std::size_t close = at + 1;
-    if (quote == '"') close = Find<kQuoteOrUnsafe>(close);
-    const bool safe = close < end_ && buf_[close] == '"';
+    if (quote == '"' || best_) close = Find<kQuoteOrUnsafe>(close);
+    const bool safe = close < end_ && buf_[close] == quote;
     if (!safe) {
       const void* found = std::memchr(buf_ + close, quote, end_ - close);
       if (!found) return kNowhere;
       close = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - buf_);
     }
     if constexpr (compact) {
-      if (safe && !state.alt && !xml_ && QuotesCanGo(at + 1, close)) {
+      if (best_ && close == at + 1 && EndsBareValue(close + 1)) {
+        // An empty value is what the name alone gives: the "=" goes too.
+        --write_;
+        state.bare_name = true;
+        return close + 1;
+      }
+      if (safe && (best_ || !state.alt) && !xml_ && QuotesCanGo(at + 1, close)) {
         CopyRange(at + 1, close);
         state.bare_value = true;
       } else {
@@ -795,8 +1069,14 @@ class Scanner {
   // Whether the double-quoted value from `value` to `close`, which holds no
   // byte that needs quotes, reads the same without them.
   bool QuotesCanGo(std::size_t value, std::size_t close) const {
-    if (value == close || close + 1 >= end_) return false;
-    const std::uint8_t after = buf_[close + 1];
+    return value != close && EndsBareValue(close + 1);
+  }
+
+  // Whether the byte at `at` would end a value written without quotes
+  // before it as the closing quote did: the next attribute needs no space.
+  bool EndsBareValue(std::size_t at) const {
+    if (at >= end_) return false;
+    const std::uint8_t after = buf_[at];
     return kWhitespace[after] || after == '>' || after == '/';
   }
 
@@ -890,7 +1170,9 @@ class Scanner {
   // whole, and only the tags of the element that opened the mode nesting.
   void ScanKeptWhitespace() {
     if (buf_[read_] != '<') {
-      CopyToNextLess();
+      const std::size_t from = write_;
+      const bool less = CopyToNextLess();
+      if (best_) ShortenReferencesWritten(from, !less);
       return;
     }
     const MarkupAt markup = ReadMarkup(read_);
@@ -934,7 +1216,8 @@ class Scanner {
     std::array<char, 16> raw_name{};
     const std::size_t raw_length = std::min(markup.name_end - markup.name_begin, raw_name.size());
     std::memcpy(raw_name.data(), buf_ + markup.name_begin, raw_length);
-    CopyTo(ReadTag<false>(markup.name_end));
+    drop_slash_ = best_ && start && (markup.element.flags & kIsVoid) && foreign_depth_ == 0;
+    CopyTag(markup);
     if (mode_ == Mode::kVerbatim) return;
     Opened(markup, start);
     if (!start || !(markup.element.flags & kRawText)) return;
@@ -987,7 +1270,9 @@ class Scanner {
     checkpoint_ = std::min(read_ + safe, end_ - 1);
   }
 
-  const bool xml_;  // XML syntax: attribute values keep their quotes
+  const bool xml_;   // XML syntax: attribute values keep their quotes
+  const bool best_;  // Level::kBest, in HTML syntax
+  const NamedElements names_;
   std::uint8_t* const buf_;
   const std::size_t total_;  // the length that progress is counted against
   const std::size_t end_;    // where the page ends and its tail begins
@@ -1014,7 +1299,12 @@ class Scanner {
   OpenFormatting open_formatting_;
   OpenBlocks open_blocks_;
   std::size_t foreign_depth_ = 0;  // SVG and MATH elements open
-  bool self_closed_ = false;       // the last tag read ended with "/>"
+  std::size_t bounds_open_ = 0;    // BUTTON and SELECT elements open, or more
+  bool template_seen_ = false;
+  // Optional tags written one right after the other, the last on top.
+  std::vector<OptionalTag> optional_tags_;
+  bool self_closed_ = false;  // the last tag read ended with "/>"
+  bool drop_slash_ = false;   // the "/" of "/>" of the tag read goes
 
   // The protected element the scan is in.
   std::array<char, 16> raw_name_{};
@@ -1053,38 +1343,39 @@ Syntax SyntaxOfContent(std::string_view content) {
   return content.starts_with("<?xml") ? Syntax::kXml : Syntax::kHtml;
 }
 
-ScanResult CompactPadded(char* page, std::size_t size, ProgressDisplay& display, Syntax syntax) {
+ScanResult CompactPadded(char* page, std::size_t size, ProgressDisplay& display, Syntax syntax,
+                         Level level) {
   if (syntax == Syntax::kByContent) syntax = SyntaxOfContent(std::string_view(page, size));
-  return Scanner(page, size, display, syntax).Run();
+  return Scanner(page, size, display, syntax, level).Run();
 }
 
 }  // namespace
 
-ScanResult Compact(PaddedPage& page, ProgressDisplay& display, Syntax syntax) {
-  const ScanResult result = CompactPadded(page.Body(), page.Size(), display, syntax);
+ScanResult Compact(PaddedPage& page, ProgressDisplay& display, Syntax syntax, Level level) {
+  const ScanResult result = CompactPadded(page.Body(), page.Size(), display, syntax, level);
   page.Resize(result.length);
   return result;
 }
 
-ScanResult Compact(std::string& page, ProgressDisplay& display, Syntax syntax) {
+ScanResult Compact(std::string& page, ProgressDisplay& display, Syntax syntax, Level level) {
   const std::size_t size = page.size();
   page.append(PaddedPage::kTail);
-  const ScanResult result = CompactPadded(page.data(), size, display, syntax);
+  const ScanResult result = CompactPadded(page.data(), size, display, syntax, level);
   page.resize(result.length);
   return result;
 }
 
-std::string CompactText(std::string_view content, ProgressDisplay& display) {
+std::string CompactText(std::string_view content, ProgressDisplay& display, Level level) {
   std::string page;
   page.reserve(content.size() + PaddedPage::kTail.size());
   page.append(content);
-  Compact(page, display);
+  Compact(page, display, Syntax::kByContent, level);
   return page;
 }
 
-std::string CompactText(std::string_view content) {
+std::string CompactText(std::string_view content, Level level) {
   NoProgress none;
-  return CompactText(content, none);
+  return CompactText(content, none, level);
 }
 
 }  // namespace skarvel

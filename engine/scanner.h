@@ -7,6 +7,7 @@
 
 #include "engine/padded_page.h"
 #include "engine/progress.h"
+#include "skarvel/level.h"
 
 namespace skarvel {
 
@@ -22,14 +23,17 @@ struct ScanResult {
 enum class Syntax { kHtml, kXml, kByContent };
 
 // Compacts `page` in place and sizes it to the result.
-ScanResult Compact(PaddedPage& page, ProgressDisplay& display, Syntax syntax = Syntax::kByContent);
+ScanResult Compact(PaddedPage& page, ProgressDisplay& display, Syntax syntax = Syntax::kByContent,
+                   Level level = Level::kDefault);
 
 // Compacts `page` in place: the tail is put after it in its own buffer,
 // which grows only where it has no room for it.
-ScanResult Compact(std::string& page, ProgressDisplay& display, Syntax syntax = Syntax::kByContent);
+ScanResult Compact(std::string& page, ProgressDisplay& display, Syntax syntax = Syntax::kByContent,
+                   Level level = Level::kDefault);
 
 // Compacts `content` and returns the result.
-std::string CompactText(std::string_view content, ProgressDisplay& display);
-std::string CompactText(std::string_view content);
+std::string CompactText(std::string_view content, ProgressDisplay& display,
+                        Level level = Level::kDefault);
+std::string CompactText(std::string_view content, Level level = Level::kDefault);
 
 }  // namespace skarvel

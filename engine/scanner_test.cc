@@ -56,6 +56,19 @@ void ExpectCompacts(const std::vector<ScanCase>& cases) {
   }
 }
 
+// The same at the best level; the default level's output must come to the
+// same result.
+void ExpectCompactsBest(const std::vector<ScanCase>& cases) {
+  for (const auto& c : cases) {
+    WriteCasePage(Text(c.input));
+    const std::string input = Text(c.input), expected = Text(c.expected);
+    EXPECT_EQ(CompactText(input, Level::kBest), expected) << "input: " << c.input;
+    EXPECT_EQ(CompactText(expected, Level::kBest), expected) << "second run of: " << c.input;
+    EXPECT_EQ(CompactText(CompactText(input), Level::kBest), expected)
+        << "after the default level: " << c.input;
+  }
+}
+
 TEST(ScannerTest, WhitespaceInTextBecomesOneSpace) {
   ExpectCompacts({
       {"", ""},
@@ -71,6 +84,8 @@ TEST(ScannerTest, WhitespaceInTextBecomesOneSpace) {
       {"one···two·⇥·␍␊three", "one·two·three"},
       {"cgi_handlers[]·=·{", "cgi_handlers[]·=·{"},
       {"a··=··b", "a·=·b"},
+      // A single space that ends the file touches its end.
+      {"ab·cd·", "ab·cd"},
       // 0xA0 is a no-break space in Latin-1: text, not whitespace.
       {"a\xA0\xA0"
        "b·\xA0",
@@ -422,6 +437,97 @@ TEST(ScannerTest, ProtectedElementsAreCopiedUnchanged) {
   });
 }
 
+TEST(ScannerBestTest, EndTagsGoWhereTheNextTagImpliesThem) {
+  ExpectCompactsBest({
+      {"<ul>␊<li>a</li>␊<li>b</li>␊</ul>", "<ul><li>a<li>b</ul>"},
+      {"<dl><dt>a</dt><dd>b</dd><dt>c</dt><dd>d</dd></dl>", "<dl><dt>a<dd>b<dt>c<dd>d</dl>"},
+      {"<p>a</p><p>b</p><div>c</div>", "<p>a<p>b<div>c</div>"},
+      {"<div><p>a</p></div>", "<div><p>a</div>"},
+      {"<p>a</p><h2>b</h2><hr><p>c</p><ul></ul>", "<p>a<h2>b</h2><hr><p>c<ul></ul>"},
+      {"<table><tr><td>1</td><td>2</td></tr><tr><th>3</th></tr></table>",
+       "<table><tr><td>1<td>2<tr><th>3</table>"},
+      {"<table><thead><tr><td>1</td></tr></thead><tbody><tr><td>2</td></tr></tbody></table>",
+       "<table><thead><tr><td>1<tbody><tr><td>2</table>"},
+      // A P left open in the item is closed with it.
+      {"<li><p>a</li><li>b", "<li><p>a<li>b"},
+      {"<dd><p>a</dd><dt>b", "<dd><p>a<dt>b"},
+      {"<html><head><title>t</title></head>␊<body>x</body>␊</html>␊", "<title>t</title><body>x"},
+  });
+}
+
+TEST(ScannerBestTest, EndTagsStayWhereABrowserWouldNotImplyThem) {
+  ExpectCompactsBest({
+      // Whitespace or a comment that stays, or text, follows.
+      {"<p>a</p><!--#ssi --><p>b", "<p>a</p><!--#ssi --><p>b"},
+      {"<ul><li>a</li><!--#ssi --><li>b</ul>", "<ul><li>a</li><!--#ssi --><li>b</ul>"},
+      {"<p>a</p>b", "<p>a</p>b"},
+      // Not before TABLE: in quirks mode it does not end the P.
+      {"<p>a</p><table></table>", "<p>a</p><table></table>"},
+      // Nor where a P inside a TABLE may already have been ended by it.
+      {"<p>a<table></table></p><p>b", "<p>a<table></table></p><p>b"},
+      // Nor at the end of an element whose end tag does not close it.
+      {"<span><p>a</p></span>", "<span><p>a</p></span>"},
+      {"<form><p>a</p></form>", "<form><p>a</p></form>"},
+      // An element open inside that the scan does not follow.
+      {"<li><b>a</li><li>b", "<li><b>a</li><li>b"},
+      {"<li><button>a</li><li>b", "<li><button>a</li><li>b"},
+      {"<p><button>a</p><div>b", "<p><button>a</p><div>b"},
+      // An LI start tag does not look past a DD left open inside it.
+      {"<li><dd>a</dd></li><li>b", "<li><dd>a</li><li>b"},
+      {"<ul><li><dl><dd>a</dd></dl></li><li>b", "<ul><li><dl><dd>a</dl><li>b"},
+      // A DT's end tag goes only before another DT or a DD.
+      {"<dl><dt>a</dt></dl>", "<dl><dt>a</dt></dl>"},
+      // HEAD's stays before whitespace that is text, or before a NOSCRIPT.
+      {"<head><title>t</title></head><noscript>n</noscript>",
+       "<title>t</title></head><noscript>n</noscript>"},
+      // In foreign content, and after a TEMPLATE, which not every parser
+      // reads apart.
+      {"<svg><p>a</p><p>b</svg>", "<svg><p>a</p><p>b</svg>"},
+      {"<template><p>t</p></template><p>a</p><p>b", "<template><p>t</p></template><p>a</p><p>b"},
+      // A page in XML syntax gets nothing of the best level.
+      {"<?xml version=\"1.0\"?><p>a</p><p>b</p><br />",
+       "<?xml version=\"1.0\"?><p>a</p><p>b</p><br/>"},
+  });
+}
+
+TEST(ScannerBestTest, StartTagsGoWhereTheNextTagImpliesThem) {
+  ExpectCompactsBest({
+      {"<html>␊<head>␊<meta charset=utf-8></head>␊<body>␊<p>a</p></body></html>",
+       "<meta charset=utf-8><p>a</p>"},
+      // Not with attributes.
+      {"<html lang=en><head><meta charset=utf-8></head><body class=x><p>a",
+       "<html lang=en><meta charset=utf-8><body class=x><p>a"},
+      // BODY's stays before what would go into HEAD without it.
+      {"<head></head><body><script>s</script>", "<body><script>s</script>"},
+      // TBODY's, but after a row group whose end tag went: its rows would
+      // join that one.
+      {"<table><tbody><tr><td>1</td></tr></tbody><tbody><tr><td>2</td></tr></tbody></table>",
+       "<table><tr><td>1<tbody><tr><td>2</table>"},
+      // A tag after a space that stays stays too, whatever goes after it.
+      {"<p>a <b>b</b> <head> </p><ul><li>c", "<p>a <b>b</b> <head><ul><li>c"},
+  });
+}
+
+TEST(ScannerBestTest, AttributesAndVoidTagsTakeTheirShortestForm) {
+  ExpectCompactsBest({
+      {"<img alt=\"a\" src='b.png' />", "<img alt=a src=b.png>"},
+      {"<input disabled=\"\" value=''>", "<input disabled value>"},
+      {"<br/><hr />", "<br><hr>"},
+      // Quotes stay where the value needs them; the next attribute needs no space.
+      {"<a title='a \"b\"' href=\"x y\">", "<a title='a \"b\"' href=\"x y\">"},
+      {"<a b=\"\"c=d>", "<a b=\"\"c=d>"},
+      // The "/" stays where it means something: in SVG, and on elements
+      // that are not void.
+      {"<svg><path d=\"M0\"/></svg>", "<svg><path d=M0 /></svg>"},
+      {"<div/>", "<div/>"},
+      // Tags inside PRE and the start tags of raw text elements too.
+      {"<pre class=\"x\">␊·a·<span class=\"n\">b</span>␊</pre>",
+       "<pre class=x>␊·a·<span class=n>b</span>␊</pre>"},
+      {"<script type=\"text/javascript\">a=\"b\"</script>",
+       "<script type=text/javascript>a=\"b\"</script>"},
+  });
+}
+
 TEST(ScannerTest, ProtectedBlocksNestBeyond255) {
   std::string opening, closing;
   for (int i = 0; i < 300; ++i) {
@@ -493,6 +599,25 @@ std::string RandomPage(std::mt19937& random) {
                                                   "</",
                                                   "<p>",
                                                   "</p>",
+                                                  "<li>",
+                                                  "</li>",
+                                                  "<dd>",
+                                                  "</dd>",
+                                                  "<dl>",
+                                                  "</dl>",
+                                                  "<tr>",
+                                                  "</tr>",
+                                                  "</td>",
+                                                  "<table>",
+                                                  "</table>",
+                                                  "<button>",
+                                                  "</body>",
+                                                  "</html>",
+                                                  "<input value=\"\" />",
+                                                  "&amp;",
+                                                  "&gt;x",
+                                                  "&lt;b",
+                                                  "& ",
                                                   "<b>",
                                                   "</b>",
                                                   "<br/>",
@@ -540,6 +665,10 @@ TEST(ScannerPropertyTest, SecondRunChangesNothingAndNothingGrows) {
     const std::string once = CompactText(page);
     ASSERT_LE(once.size(), page.size()) << page;
     ASSERT_EQ(CompactText(once), once) << testing::PrintToString(page);
+    const std::string best = CompactText(page, Level::kBest);
+    ASSERT_LE(best.size(), once.size()) << testing::PrintToString(page);
+    ASSERT_EQ(CompactText(best, Level::kBest), best) << testing::PrintToString(page);
+    ASSERT_EQ(CompactText(once, Level::kBest), best) << testing::PrintToString(page);
   }
 }
 
@@ -553,6 +682,8 @@ TEST(ScannerPropertyTest, ArbitraryBytesNeverCrashAndSettle) {
     const std::string once = CompactText(page);
     ASSERT_LE(once.size(), page.size()) << page;
     ASSERT_EQ(CompactText(once), once) << testing::PrintToString(page);
+    const std::string best = CompactText(page, Level::kBest);
+    ASSERT_EQ(CompactText(best, Level::kBest), best) << testing::PrintToString(page);
   }
 }
 

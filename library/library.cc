@@ -10,9 +10,13 @@ std::string CompactPage(std::string_view page) {
   return CompactText(page);
 }
 
-void CompactPageInPlace(std::string& page) {
+std::string CompactPage(std::string_view page, Level level) {
+  return CompactText(page, level);
+}
+
+void CompactPageInPlace(std::string& page, Level level) {
   NoProgress none;
-  Compact(page, none);
+  Compact(page, none, Syntax::kByContent, level);
 }
 
 Status CompactFileInPlace(const std::string& path, const FileOptions& options, FileReport* report) {
@@ -20,9 +24,11 @@ Status CompactFileInPlace(const std::string& path, const FileOptions& options, F
   const std::unique_ptr<FileSystem> file_system = MakeNativeFileSystem(temp_files);
   NoProgress none;
   CompactReport compacted;
-  const Status status =
-      CompactFile(path, *file_system, none, &compacted,
-                  {.write = options.write, .backup = options.backup, .force = options.force});
+  const Status status = CompactFile(path, *file_system, none, &compacted,
+                                    {.write = options.write,
+                                     .backup = options.backup,
+                                     .force = options.force,
+                                     .level = options.level});
   if (report && status.ok()) {
     *report = {compacted.size_before, compacted.size_after, compacted.already_compact,
                compacted.backup_path};

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "skarvel/level.h"
 #include "skarvel/status.h"
 
 namespace skarvel {
@@ -13,10 +14,11 @@ namespace skarvel {
 // The page compacted. Any bytes may be given; the encoding does not matter.
 // Compacting the result again changes nothing.
 std::string CompactPage(std::string_view page);
+std::string CompactPage(std::string_view page, Level level);
 
 // Compacts `page` in its own buffer, which grows by a few bytes at most
 // where it has no room for them: no copy of the page is made.
-void CompactPageInPlace(std::string& page);
+void CompactPageInPlace(std::string& page, Level level = Level::kDefault);
 
 struct FileOptions {
   bool write = true;   // false: only find out what compacting would save
@@ -25,6 +27,7 @@ struct FileOptions {
   // .xhtml) nor its start shows to be a page, or that holds binary data.
   // Pages in UTF-16 or UTF-32 are refused even so: compacting would damage them.
   bool force = false;
+  Level level = Level::kDefault;
 };
 
 struct FileReport {

@@ -2,7 +2,7 @@
 // compacted: the same visible text, scroll size, box of every element, and
 // full-page screenshot, pixel for pixel.
 //
-//   node same_rendering.mjs [--report-only] SKARVEL STEP FOLDER...
+//   node same_rendering.mjs [--report-only] [--best] SKARVEL STEP FOLDER...
 //
 // Every STEP-th page of each folder (by name) is copied to a work folder,
 // compacted there with SKARVEL (which leaves the original beside it as its
@@ -13,7 +13,8 @@
 // handling or display of another kind (the documented limit) is reported
 // apart. Prints each page that differs and "N pages, M differ"; exits 1
 // when any differs outside the limit, unless --report-only is given (for
-// the generated pages, where a few known differences remain).
+// the generated pages, where a few known differences remain). --best
+// compacts at the best level.
 import { execFileSync } from "node:child_process";
 import { copyFileSync, mkdtempSync, readdirSync, rmSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -22,8 +23,11 @@ import { pathToFileURL } from "node:url";
 
 import puppeteer from "puppeteer-core";
 
-const reportOnly = process.argv[2] === "--report-only";
-const [skarvel, stepText, ...folders] = process.argv.slice(reportOnly ? 3 : 2);
+const args = process.argv.slice(2);
+const flag = (name) => args[0] === name && args.shift() !== undefined;
+const reportOnly = flag("--report-only");
+const level = flag("--best") ? ["--best"] : [];
+const [skarvel, stepText, ...folders] = args;
 const step = Number(stepText);
 if (!skarvel || !(step >= 1) || folders.length === 0) {
   console.error("usage: node same_rendering.mjs SKARVEL STEP FOLDER...");
@@ -45,7 +49,7 @@ for (const folder of folders) {
   }
 }
 for (let i = 0; i < names.length; i += 200) {
-  execFileSync(skarvel, ["-q", "--", ...names.slice(i, i + 200)], { cwd: work });
+  execFileSync(skarvel, ["-q", ...level, "--", ...names.slice(i, i + 200)], { cwd: work });
 }
 
 const browser = await puppeteer.launch({
