@@ -451,6 +451,56 @@ TEST_F(CommandLineProgramTest, BestLevelLeavesOutImpliedEndTags) {
   EXPECT_EQ(ReadAll(dir_ / "out.htm"), best);
 }
 
+// The output of a command run by the shell.
+std::string Output(const std::string& command) {
+  std::string output;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+      output.append(buffer, n);
+    ::pclose(pipe);
+  }
+  return output;
+}
+
+// Compressed copies beside each page: with the page's mode and time, which
+// the next run finds up to date; beside -o's file, not its input; none for
+// backups, -c or -n.
+TEST_F(CommandLineProgramTest, PrecompressedCopiesStandBesideThePages) {
+  WriteAll(dir_ / "a.htm", kPage);
+  fs::permissions(dir_ / "a.htm", fs::perms(0640));
+  Result result = Run({"-v", "--precompress=gz,br,zst", "a.htm"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(Listing(dir_), (std::set<std::string>{"a.htm", "BackUp - a.htm", "a.htm.gz", "a.htm.br",
+                                                  "a.htm.zst"}));
+  const std::string at = "cd '" + dir_.string() + "' && ";
+  EXPECT_EQ(Output(at + "gzip -dc a.htm.gz"), kCompacted);
+  EXPECT_EQ(Output(at + "brotli -dc a.htm.br"), kCompacted);
+  EXPECT_EQ(Output(at + "zstd -qdc a.htm.zst"), kCompacted);
+  for (const char* copy : {"a.htm.gz", "a.htm.br", "a.htm.zst"}) {
+    EXPECT_EQ(fs::status(dir_ / copy).permissions(), fs::perms(0640)) << copy;
+    EXPECT_EQ(fs::last_write_time(dir_ / copy), fs::last_write_time(dir_ / "a.htm")) << copy;
+    EXPECT_NE(result.err.find(std::string(copy) + ": "), std::string::npos) << result.err;
+  }
+  result = Run({"-v", "--precompress=br", "a.htm"});
+  EXPECT_EQ(result.err, "a.htm: " + std::to_string(kCompacted.size()) +
+                            " байт, уже сжат\na.htm.br: уже есть\n");
+  // A copy older than its page is written again.
+  WriteAll(dir_ / "b.htm", kPage);
+  WriteAll(dir_ / "b.htm.gz", "old");
+  EXPECT_EQ(Run({"--precompress=gz", "-o", "out.htm", "b.htm"}).status, 0);
+  EXPECT_EQ(Output(at + "gzip -dc out.htm.gz"), kCompacted);
+  EXPECT_EQ(ReadAll(dir_ / "b.htm.gz"), "old");
+  EXPECT_EQ(Run({"--precompress=gz", "b.htm"}).status, 0);
+  EXPECT_EQ(Output(at + "gzip -dc b.htm.gz"), kCompacted);
+  EXPECT_FALSE(fs::exists(dir_ / "BackUp - b.htm.gz"));
+  WriteAll(dir_ / "c.htm", kPage);
+  EXPECT_EQ(Run({"--precompress=gz", "-c", "c.htm"}).out, kCompacted);
+  EXPECT_EQ(Run({"--precompress=gz", "-n", "c.htm"}).status, 0);
+  EXPECT_FALSE(fs::exists(dir_ / "c.htm.gz"));
+  EXPECT_EQ(Run({"--precompress=gz,xz", "c.htm"}).status, 2);
+}
+
 // The help and the manual page list every option of the table that the
 // parser reads, and every option of the table is read as the help says.
 TEST_F(CommandLineProgramTest, HelpListsEveryOption) {

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "cli/options.h"
+#include "cli/precompress.h"
 #include "engine/compact_file.h"
 #include "engine/page_check.h"
 #include "engine/scanner.h"
@@ -362,7 +363,77 @@ class Run {
     if (options_.verbose || options_.dry_run) {
       Report(texts::SizesLine(name, before, compacted.size()));
     }
+    if (options_.output && *options_.output != "-" && !options_.dry_run) {
+      return Precompress({*options_.output}) ? kExitSuccess : kExitFileFailed;
+    }
     return kExitSuccess;
+  }
+
+  // Writes the compressed copies that --precompress asks for beside each
+  // page, as many pages at a time as the run compacts; a copy that is up to
+  // date is left as it is. Reports each copy with -v, and each failure.
+  // Returns whether all went well.
+  bool Precompress(const std::vector<std::string>& pages) {
+    if (options_.precompress.empty() || pages.empty()) return true;
+    struct Copies {
+      std::vector<std::string> lines;  // what -v says, or the failures
+      bool ok = true;
+    };
+    std::vector<Copies> copies(pages.size());
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+      for (std::size_t i = next++; i < pages.size(); i = next++) {
+        copies[i].ok = PrecompressPage(pages[i], copies[i].lines);
+      }
+    };
+    const unsigned jobs = std::min<std::size_t>(
+        options_.jobs ? options_.jobs : std::max(1u, output_.cores), pages.size());
+    std::vector<std::thread> workers;
+    try {
+      while (workers.size() + 1 < jobs) workers.emplace_back(work);
+    } catch (const std::system_error&) {
+    }
+    work();
+    for (auto& worker : workers) worker.join();
+    bool ok = true;
+    for (const Copies& page : copies) {
+      for (const std::string& line : page.lines) Report(line);
+      ok = ok && page.ok;
+    }
+    return ok;
+  }
+
+  bool PrecompressPage(const std::string& page, std::vector<std::string>& lines) {
+    PaddedPage text;
+    bool read = false;
+    for (const Encoding encoding : options_.precompress) {
+      const auto names = Encodings();
+      const auto name = std::find_if(names.begin(), names.end(),
+                                     [encoding](const auto& e) { return e.encoding == encoding; });
+      const std::string copy = page + "." + std::string(name->name);
+      if (file_system_.IsCopyOf(page, copy)) {
+        if (options_.verbose) lines.push_back(texts::CopyUpToDate(copy));
+        continue;
+      }
+      if (!read) {
+        if (Status status = file_system_.ReadFile(page, text); !status.ok()) {
+          lines.push_back(ErrorLine(texts::FailureMessage(status)));
+          return false;
+        }
+        read = true;
+      }
+      std::string compressed;
+      if (!Compress(encoding, text.Page(), &compressed)) {
+        lines.push_back(ErrorLine(texts::FailureMessage({Failure::kOutOfMemory, copy})));
+        return false;
+      }
+      if (Status status = file_system_.WriteCopyOf(page, copy, compressed); !status.ok()) {
+        lines.push_back(ErrorLine(texts::FailureMessage(status)));
+        return false;
+      }
+      if (options_.verbose) lines.push_back(texts::CopyLine(copy, compressed.size()));
+    }
+    return true;
   }
 
   // Each file in place (or, with -c, to standard output), in parallel where
@@ -422,6 +493,16 @@ class Run {
       }
     }
     return Finish(files);
+  }
+
+  // The pages a run over files has left in place, for their copies.
+  std::vector<std::string> PagesInPlace(const std::vector<std::string>& files) const {
+    std::vector<std::string> pages;
+    if (options_.to_stdout || options_.dry_run) return pages;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      if (results_[i].status.ok()) pages.push_back(files[i]);
+    }
+    return pages;
   }
 
   void Store(std::size_t i, Result result) {
@@ -511,6 +592,7 @@ class Run {
     if ((options_.verbose || options_.dry_run) && files.size() > 1) {
       Report(texts::TotalLine(good, before, after));
     }
+    if (!Precompress(PagesInPlace(files))) exit_status = kExitFileFailed;
     return exit_status;
   }
 

@@ -28,6 +28,23 @@ std::vector<std::string> SplitExtensions(std::string_view list) {
   return extensions;
 }
 
+std::optional<UsageError> SetPrecompress(std::string_view value, Options& options) {
+  if (!CanPrecompress()) return UsageError{std::string(texts::kNoPrecompression)};
+  options.precompress.clear();
+  for (const std::string& name : SplitExtensions(value)) {
+    const auto encodings = Encodings();
+    const auto found = std::find_if(encodings.begin(), encodings.end(),
+                                    [&name](const EncodingName& e) { return e.name == name; });
+    if (found == encodings.end()) return UsageError{texts::UnknownEncoding(name)};
+    if (std::find(options.precompress.begin(), options.precompress.end(), found->encoding) ==
+        options.precompress.end()) {
+      options.precompress.push_back(found->encoding);
+    }
+  }
+  if (options.precompress.empty()) return UsageError{texts::UnknownEncoding(value)};
+  return std::nullopt;
+}
+
 std::optional<UsageError> SetJobs(std::string_view value, Options& options) {
   unsigned jobs = 0;
   for (char c : value) {
@@ -78,6 +95,11 @@ constexpr OptionSpec kOptions[] = {
      "строит тот же документ, — необязательные закрывающие теги,\n"
      "кавычки и пустые значения атрибутов, \"/\" пустых элементов",
      [](std::string_view, Options& o) { return Set(o.best); }},
+    {'\0', "precompress", "СПИСОК",
+     "положить рядом со сжатой страницей её сжатые копии для веб-сервера:\n"
+     "gz, br, zst через запятую (page.html.gz, .br, .zst) — с тем же\n"
+     "временем изменения и правами; актуальные копии не пишутся заново",
+     SetPrecompress},
     {'\0', "no-backup", "", "сжимать на месте без копии: исходный файл не сохраняется!",
      [](std::string_view, Options& o) { return Set(o.no_backup); }},
     {'\0', "force", "",

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/precompress.h"
 #include "engine/page_check.h"
 
 namespace skarvel {
@@ -25,7 +26,8 @@ struct Options {
   bool no_backup = false;
   bool force = false;
   bool best = false;
-  unsigned jobs = 0;  // 0: as many as there are cores
+  std::vector<Encoding> precompress;  // copies to write beside each page
+  unsigned jobs = 0;                  // 0: as many as there are cores
   std::optional<std::string> output;
   std::vector<std::string> extensions{std::begin(kPageExtensions), std::end(kPageExtensions)};
   std::vector<std::string> paths;

@@ -91,6 +91,25 @@ class FileSystem {
   // Fails with kCannotWrite.
   virtual Status WriteFile(const std::string& path, std::string_view data) = 0;
 
+  // As WriteFile, for a copy that stands in for the file at `model` (a
+  // compressed one that a web server sends in its place): the copy gets the
+  // model's permission bits and modification time. Where this system keeps
+  // no such copies, it fails with kCannotWrite.
+  virtual Status WriteCopyOf(const std::string& model, const std::string& path,
+                             std::string_view data) {
+    (void)model;
+    (void)data;
+    return {Failure::kCannotWrite, path};
+  }
+
+  // Whether the file at `path` is such a copy of the file at `model` and up
+  // to date: it has the model's modification time.
+  virtual bool IsCopyOf(const std::string& model, const std::string& path) {
+    (void)model;
+    (void)path;
+    return false;
+  }
+
   // Whether `path` names a folder, or a link to one.
   virtual bool IsFolder(const std::string& path) = 0;
 

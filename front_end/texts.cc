@@ -88,6 +88,10 @@ std::string BadJobs(std::string_view value) {
   return "число файлов сразу должно быть целым от 1: " + Quoted(value);
 }
 
+std::string UnknownEncoding(std::string_view name) {
+  return "неизвестный вид сжатия для --precompress (бывают gz, br, zst): " + Quoted(name);
+}
+
 std::string GroupedNumber(std::uint64_t number) {
   std::string digits = std::to_string(number);
   std::string grouped;
@@ -137,6 +141,14 @@ std::string Megabytes(std::uint64_t bytes) {
 std::string SizesLine(std::string_view name, std::uint64_t before, std::uint64_t after) {
   if (before == after) return Printable(name) + ": " + GroupedNumber(before) + " байт, уже сжат";
   return Printable(name) + ": " + SizesBeforeAndAfter(before, after);
+}
+
+std::string CopyLine(std::string_view name, std::uint64_t size) {
+  return Printable(name) + ": " + GroupedNumber(size) + " байт";
+}
+
+std::string CopyUpToDate(std::string_view name) {
+  return Printable(name) + ": уже есть";
 }
 
 std::string TotalLine(std::uint64_t files, std::uint64_t before, std::uint64_t after) {

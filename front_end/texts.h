@@ -57,6 +57,9 @@ inline constexpr std::string_view kStdoutOrOutput = "-c и -o вместе не 
 std::string UnknownOption(std::string_view option);
 std::string MissingArgument(std::string_view option);
 std::string BadJobs(std::string_view value);
+inline constexpr std::string_view kNoPrecompression =
+    "эта сборка не умеет сжимать копии: --precompress недоступен";
+std::string UnknownEncoding(std::string_view name);
 inline constexpr std::string_view kEmptyExtensions = "список расширений --ext пуст";
 std::string CannotReadInput(std::string_view reason);
 std::string CannotWriteOutput(std::string_view reason);
@@ -82,6 +85,9 @@ std::string GroupedNumber(std::uint64_t number);
 // One file's line of a report: "page.html: 12 345 → 10 001 байт (−19,0 %)",
 // or "page.html: 2 345 байт, уже сжат".
 std::string SizesLine(std::string_view name, std::uint64_t before, std::uint64_t after);
+// A compressed copy written beside a page, or found up to date there.
+std::string CopyLine(std::string_view name, std::uint64_t size);
+std::string CopyUpToDate(std::string_view name);
 // The report's last line, over `files` files.
 std::string TotalLine(std::uint64_t files, std::uint64_t before, std::uint64_t after);
 // What the main window says after a good run.

@@ -483,6 +483,26 @@ Status PosixFileSystem::ReadFile(const std::string& path, PaddedPage& page) {
 }
 
 Status PosixFileSystem::WriteFile(const std::string& path, std::string_view data) {
+  return WriteAtomically(path, data, nullptr);
+}
+
+Status PosixFileSystem::WriteCopyOf(const std::string& model, const std::string& path,
+                                    std::string_view data) {
+  struct stat info {};
+  if (::stat(model.c_str(), &info) != 0) return {Failure::kCannotRead, model, SystemError(errno)};
+  return WriteAtomically(path, data, &info);
+}
+
+bool PosixFileSystem::IsCopyOf(const std::string& model, const std::string& path) {
+  struct stat model_info {
+  }, copy_info{};
+  return ::stat(model.c_str(), &model_info) == 0 && ::stat(path.c_str(), &copy_info) == 0 &&
+         S_ISREG(copy_info.st_mode) && copy_info.st_mtim.tv_sec == model_info.st_mtim.tv_sec &&
+         copy_info.st_mtim.tv_nsec == model_info.st_mtim.tv_nsec;
+}
+
+Status PosixFileSystem::WriteAtomically(const std::string& path, std::string_view data,
+                                        const struct stat* model) {
   // Through a link, to the file it leads to; the link stays.
   std::string target = path;
   struct stat old {};
@@ -507,8 +527,14 @@ Status PosixFileSystem::WriteFile(const std::string& path, std::string_view data
     return {exists ? Failure::kCannotWrite : Failure::kCannotCreate, path, SystemError(error)};
   }
   // A file written over keeps its permission bits; a new one gets the usual
-  // ones. Set after the data, which would clear set-user-ID bits.
-  if (exists) {
+  // ones; a copy, its model's, but for set-ID bits. Set after the data,
+  // which would clear set-user-ID bits.
+  if (model) {
+    const struct timespec times[2] = {model->st_atim, model->st_mtim};
+    if (::fchmod(temp.fd(), model->st_mode & 0777) != 0 || ::futimens(temp.fd(), times) != 0) {
+      return {Failure::kCannotWrite, path, SystemError(errno)};
+    }
+  } else if (exists) {
     ::fchmod(temp.fd(), old.st_mode & 07777);
   } else {
     const mode_t mask = ::umask(0);

@@ -1,6 +1,7 @@
 // Files on POSIX systems.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <map>
@@ -41,6 +42,9 @@ class PosixFileSystem final : public FileSystem {
   bool Exists(const std::string& path) override;
   Status ReadFile(const std::string& path, PaddedPage& page) override;
   Status WriteFile(const std::string& path, std::string_view data) override;
+  Status WriteCopyOf(const std::string& model, const std::string& path,
+                     std::string_view data) override;
+  bool IsCopyOf(const std::string& model, const std::string& path) override;
   bool IsFolder(const std::string& path) override;
   Status Identify(const std::string& path, FileIdentity* identity) override;
   Status ResolvePath(const std::string& path, std::string* resolved) override;
@@ -49,6 +53,10 @@ class PosixFileSystem final : public FileSystem {
   Status SyncWrites() override;
 
  private:
+  // WriteFile's work; the new file takes the mode and times of `model`
+  // where one is given.
+  Status WriteAtomically(const std::string& path, std::string_view data, const struct stat* model);
+
   TempFiles& temp_files_;
   SyncPlan sync_plan_;
 };

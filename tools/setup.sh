@@ -6,13 +6,13 @@
 #                    Wine and a virtual display among them
 set -eu
 
-packages="cmake ninja-build g++ make"
+packages="cmake ninja-build g++ make pkg-config libdeflate-dev libbrotli-dev libzstd-dev"
 case "${1:-build}" in
   windows) packages="$packages g++-mingw-w64-x86-64" ;;
   test)
     packages="$packages libgtest-dev libbenchmark-dev e2fsprogs g++-mingw-w64-x86-64 wine64"
     packages="$packages fonts-wine xvfb imagemagick python3-html5lib clang libclang-rt-14-dev strace"
-    packages="$packages chromium fonts-dejavu-core"
+    packages="$packages chromium fonts-dejavu-core brotli zstd"
     command -v npm >/dev/null || packages="$packages nodejs npm"
     ;;
 esac
