@@ -115,7 +115,8 @@ std::string Label(bool crlf) {
   return crlf ? "CRLF" : "LF";
 }
 
-void CompactEach(benchmark::State& state, const std::string& page);
+void CompactEach(benchmark::State& state, const std::string& page,
+                 skarvel::Level level = skarvel::Level::kDefault);
 
 void BM_Engine(benchmark::State& state) {
   const bool crlf = state.range(1) != 0;
@@ -123,7 +124,14 @@ void BM_Engine(benchmark::State& state) {
   state.SetLabel(Label(crlf));
 }
 
-void CompactEach(benchmark::State& state, const std::string& page) {
+// The same at the best level.
+void BM_EngineBest(benchmark::State& state) {
+  const bool crlf = state.range(1) != 0;
+  CompactEach(state, Page(state.range(0), crlf), skarvel::Level::kBest);
+  state.SetLabel(Label(crlf));
+}
+
+void CompactEach(benchmark::State& state, const std::string& page, skarvel::Level level) {
   std::string work;
   work.reserve(page.size() + skarvel::PaddedPage::kTail.size());
   skarvel::NoProgress progress;
@@ -132,7 +140,8 @@ void CompactEach(benchmark::State& state, const std::string& page) {
     state.PauseTiming();
     work.assign(page);
     state.ResumeTiming();
-    const skarvel::ScanResult result = skarvel::Compact(work, progress);
+    const skarvel::ScanResult result =
+        skarvel::Compact(work, progress, skarvel::Syntax::kByContent, level);
     benchmark::DoNotOptimize(work.data());
     kept = static_cast<double>(result.length) / static_cast<double>(page.size());
   }
@@ -141,7 +150,7 @@ void CompactEach(benchmark::State& state, const std::string& page) {
 }
 
 // The corpus's concatenated real pages, where SKARVEL_CORPUS names the corpus.
-void BM_EngineOnCorpus(benchmark::State& state, const char* name) {
+void BM_EngineOnCorpus(benchmark::State& state, const char* name, skarvel::Level level) {
   const char* corpus = std::getenv("SKARVEL_CORPUS");
   if (!corpus) {
     state.SkipWithError("SKARVEL_CORPUS is not set");
@@ -153,7 +162,7 @@ void BM_EngineOnCorpus(benchmark::State& state, const char* name) {
     state.SkipWithError("no such page in the corpus");
     return;
   }
-  CompactEach(state, page);
+  CompactEach(state, page, level);
   state.SetLabel(name);
 }
 
@@ -230,8 +239,14 @@ void Sizes(benchmark::internal::Benchmark* bench) {
 }
 
 BENCHMARK(BM_Engine)->Apply(Sizes);
-BENCHMARK_CAPTURE(BM_EngineOnCorpus, big, "big.html")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_EngineOnCorpus, big_crlf, "big-crlf.html")
+BENCHMARK(BM_EngineBest)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_EngineOnCorpus, big, "big.html", skarvel::Level::kDefault)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_EngineOnCorpus, big_crlf, "big-crlf.html", skarvel::Level::kDefault)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_EngineOnCorpus, big_best, "big.html", skarvel::Level::kBest)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_CompactPage)->Apply(Sizes);

@@ -113,11 +113,14 @@ struct NamedElements {
 // The text before `write_` is the compacted text so far; the text from
 // `read_` on is the rest of the file, unchanged. The write position never
 // passes the read position.
+//
+// `kBest`: at the best level, which a page in XML syntax never gets. A type
+// of its own, so that the default level's scan carries none of its work.
+template <bool kBest>
 class Scanner {
  public:
-  Scanner(char* page, std::size_t size, ProgressDisplay& display, Syntax syntax, Level level)
+  Scanner(char* page, std::size_t size, ProgressDisplay& display, Syntax syntax)
       : xml_(syntax == Syntax::kXml),
-        best_(level == Level::kBest && !xml_),
         buf_(reinterpret_cast<std::uint8_t*>(page)),
         total_(size + kProgressPad),
         end_(size),
@@ -461,15 +464,27 @@ class Scanner {
       ScanWhitespace();
     } else {
       const std::size_t limit = std::min(checkpoint_ + 1, end_) - read_;
+      const bool references = best_ && AmpersandAhead(limit);
       std::size_t count = CopyTextRun(buf_ + read_, buf_ + write_, limit);
       // A space the file ends in reads as quiet text before the tail; it
       // touches the end of the file, where whitespace goes.
       if (read_ + count == end_ && buf_[end_ - 1] == ' ' && count > 1) --count;
       read_ += count;
       write_ += count;
-      if (best_) ShortenReferencesWritten(write_ - count, count == limit);
+      if (references) ShortenReferencesWritten(write_ - count, count == limit);
       TextWritten();
     }
+  }
+
+  // Whether an "&" lies in the `count` bytes from read_ on, which are not
+  // yet read: the place of the next one is kept, since most text has none.
+  bool AmpersandAhead(std::size_t count) {
+    if (ampersand_ < read_) {
+      const void* found = std::memchr(buf_ + read_, '&', end_ - read_);
+      ampersand_ =
+          found ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - buf_) : end_;
+    }
+    return ampersand_ - read_ < count;
   }
 
   // Writes the references in the text just copied, from `from` to write_,
@@ -651,8 +666,10 @@ class Scanner {
     const bool start = tag.kind == Markup::kStartTag;
     const bool left_out = best_ && LeaveOutImplied(tag);
     const std::size_t written = write_;
-    const OpenBlocks::Element current = open_blocks_.Current();
-    const OpenBlocks::Element below = open_blocks_.Below(1);
+    // What is open before the tag, where the tag may be one that goes.
+    const bool optional = best_ && MayBeOptional(tag.element, start);
+    const OpenBlocks::Element current = optional ? open_blocks_.Current() : OpenBlocks::Element{};
+    const OpenBlocks::Element below = optional ? open_blocks_.Below(1) : OpenBlocks::Element{};
     if (!tag.dropped) text_open_ = false;
     const std::uint16_t protects = kRawText | kKeepsWhitespace | kIsPlaintext;
     // A void element's "/" means nothing to a browser, but in foreign content.
@@ -675,16 +692,15 @@ class Scanner {
     // Not after a space: the space was kept for what this tag does, and
     // next to another tag a second run might take it away.
     const bool spaced = written > 0 && buf_[written - 1] == ' ';
-    const OptionalTag optional{written,
-                               write_,
-                               start,
-                               {tag.element.id, tag.element.block},
-                               start ? OpenBlocks::Element{} : open_blocks_.Current(),
-                               left_out};
-    if (best_ && !spaced &&
+    if (optional && !spaced &&
         (start ? MayLeaveOutStart(tag, written, current, left_out)
                : MayLeaveOutEnd(tag, current, below, was_in_head))) {
-      optional_tags_.push_back(optional);
+      optional_tags_.push_back({written,
+                                write_,
+                                start,
+                                {tag.element.id, tag.element.block},
+                                start ? OpenBlocks::Element{} : open_blocks_.Current(),
+                                left_out});
     }
     // A browser parses a TEMPLATE's content apart from the page, but not
     // every HTML5 parser does, and tools read pages too: from the first
@@ -708,6 +724,24 @@ class Scanner {
       in_head_ = start && tag.effect == TagEffect::kBreaks;  // not a HEAD that is dropped
     } else if (!(tag.element.flags & kBelongsInHead)) {
       in_head_ = false;
+    }
+  }
+
+  // Whether the element's start or end tag is of a kind that may go.
+  bool MayBeOptional(const ElementInfo& element, bool start) const {
+    switch (element.block) {
+      case BlockRole::kDocument:
+      case BlockRole::kBody:
+      case BlockRole::kRowGroup:
+        return true;
+      case BlockRole::kListItem:
+      case BlockRole::kDefinition:
+      case BlockRole::kParagraph:
+      case BlockRole::kCell:
+      case BlockRole::kRow:
+        return !start;
+      default:
+        return false;
     }
   }
 
@@ -1171,8 +1205,9 @@ class Scanner {
   void ScanKeptWhitespace() {
     if (buf_[read_] != '<') {
       const std::size_t from = write_;
+      const bool references = best_ && AmpersandAhead(end_ - read_);
       const bool less = CopyToNextLess();
-      if (best_) ShortenReferencesWritten(from, !less);
+      if (references) ShortenReferencesWritten(from, !less);
       return;
     }
     const MarkupAt markup = ReadMarkup(read_);
@@ -1270,8 +1305,8 @@ class Scanner {
     checkpoint_ = std::min(read_ + safe, end_ - 1);
   }
 
-  const bool xml_;   // XML syntax: attribute values keep their quotes
-  const bool best_;  // Level::kBest, in HTML syntax
+  const bool xml_;  // XML syntax: attribute values keep their quotes
+  static constexpr bool best_ = kBest;
   const NamedElements names_;
   std::uint8_t* const buf_;
   const std::size_t total_;  // the length that progress is counted against
@@ -1301,6 +1336,9 @@ class Scanner {
   std::size_t foreign_depth_ = 0;  // SVG and MATH elements open
   std::size_t bounds_open_ = 0;    // BUTTON and SELECT elements open, or more
   bool template_seen_ = false;
+  // The first "&" from where it was last looked for; looked for again once
+  // read_ passes it.
+  std::size_t ampersand_ = 0;
   // Optional tags written one right after the other, the last on top.
   std::vector<OptionalTag> optional_tags_;
   bool self_closed_ = false;  // the last tag read ended with "/>"
@@ -1346,7 +1384,10 @@ Syntax SyntaxOfContent(std::string_view content) {
 ScanResult CompactPadded(char* page, std::size_t size, ProgressDisplay& display, Syntax syntax,
                          Level level) {
   if (syntax == Syntax::kByContent) syntax = SyntaxOfContent(std::string_view(page, size));
-  return Scanner(page, size, display, syntax, level).Run();
+  if (level == Level::kBest && syntax == Syntax::kHtml) {
+    return Scanner<true>(page, size, display, syntax).Run();
+  }
+  return Scanner<false>(page, size, display, syntax).Run();
 }
 
 }  // namespace
