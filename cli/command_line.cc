@@ -42,7 +42,8 @@ class Committer {
   }
   Committer(const Committer&) = delete;
   Committer& operator=(const Committer&) = delete;
-  ~Committer() { Finish(); }
+  // A run that ends normally has finished it already, and reported how.
+  ~Committer() { static_cast<void>(Finish()); }
 
   // Hands over a prepared file; waits while too many are waiting, since each
   // holds its file open.

@@ -223,6 +223,8 @@ std::string FailureMessage(const Status& status) {
       return "Файл " + path +
              " содержит двоичные данные, как рисунок или архив, а не HTML-страница. Файл не "
              "изменён";
+    case Failure::kOutputIsInput:
+      return OutputIsInput(path);
     case Failure::kWideEncoding:
       return "Файл " + path + " в кодировке " + reason +
              ", которую программа не сжимает: её символы занимают несколько байтов. Файл не "

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "skarvel/status.h"
-#include "version.h"
+#include "skarvel/version.h"
 
 namespace skarvel::texts {
 

@@ -6,6 +6,10 @@
 
 namespace skarvel {
 
+const char* Version() {
+  return SKARVEL_VERSION;
+}
+
 std::string CompactPage(std::string_view page) {
   return CompactText(page);
 }
@@ -25,7 +29,7 @@ Status CompactFileInPlace(const std::string& path, const FileOptions& options, F
   NoProgress none;
   CompactReport compacted;
   const Status status = CompactFile(path, *file_system, none, &compacted,
-                                    {.write = options.write,
+                                    {.write = !options.dry_run,
                                      .backup = options.backup,
                                      .force = options.force,
                                      .level = options.level});
@@ -34,6 +38,35 @@ Status CompactFileInPlace(const std::string& path, const FileOptions& options, F
                compacted.backup_path};
   }
   return status;
+}
+
+Status CompactFileTo(const std::string& path, const std::string& out_path,
+                     const FileOptions& options, FileReport* report) {
+  TempFiles temp_files;
+  const std::unique_ptr<FileSystem> file_system = MakeNativeFileSystem(temp_files);
+  FileIdentity output;
+  if (file_system->Identify(out_path, &output).ok()) {
+    if (!output.regular) return {Failure::kNotRegularFile, out_path};
+    for (const std::string& taken : {path, MakeBackupPath(path, file_system->PathSeparators())}) {
+      FileIdentity identity;
+      if (file_system->Identify(taken, &identity).ok() && identity == output) {
+        return {Failure::kOutputIsInput, out_path};
+      }
+    }
+  }
+  NoProgress none;
+  std::string compacted;
+  CompactReport copied;
+  const Status status = CompactFileCopy(path, *file_system, none, &compacted, &copied,
+                                        {.force = options.force, .level = options.level});
+  if (!status.ok()) return status;
+  if (!options.dry_run) {
+    if (Status written = file_system->WriteFile(out_path, compacted); !written.ok()) {
+      return written;
+    }
+  }
+  if (report) *report = {copied.size_before, copied.size_after, copied.already_compact, {}};
+  return {};
 }
 
 }  // namespace skarvel

@@ -1,5 +1,19 @@
 // Skarvel as a library: HTML pages made smaller without changing what a
 // reader sees. Link the CMake target skarvel::engine (find_package(skarvel)).
+// The header needs C++17.
+//
+// Threads: every call may be made from any thread at the same time as any
+// other, on different pages and files. Two runs on one file at once cannot
+// both go ahead: the second fails with Failure::kBusy.
+//
+// Exceptions: none but std::bad_alloc, where memory for a page, or for a
+// path, cannot be had. (The file calls report a page's buffer that cannot be
+// had as Failure::kOutOfMemory.)
+//
+// A host killed in the middle of a file call leaves the file whole, either
+// as it was or compacted, with its backup where one was asked for; at most a
+// temporary file named "<name>.skarvel-XXXXXX" stays beside it, which may be
+// deleted.
 #pragma once
 
 #include <cstdint>
@@ -8,8 +22,12 @@
 
 #include "skarvel/level.h"
 #include "skarvel/status.h"
+#include "skarvel/version.h"
 
 namespace skarvel {
+
+// The library's own version, as SKARVEL_VERSION gives the header's: "1.1".
+const char* Version();
 
 // The page compacted. Any bytes may be given; the encoding does not matter.
 // Compacting the result again changes nothing.
@@ -21,8 +39,8 @@ std::string CompactPage(std::string_view page, Level level);
 void CompactPageInPlace(std::string& page, Level level = Level::kDefault);
 
 struct FileOptions {
-  bool write = true;   // false: only find out what compacting would save
-  bool backup = true;  // keep the untouched file as "BackUp - <name>" beside it
+  bool dry_run = false;  // only find out what compacting would save: nothing is written
+  bool backup = true;    // keep the untouched file as "BackUp - <name>" beside it
   // Compact a file that neither its name (.htm, .html, .shtm, .shtml,
   // .xhtml) nor its start shows to be a page, or that holds binary data.
   // Pages in UTF-16 or UTF-32 are refused even so: compacting would damage them.
@@ -42,5 +60,13 @@ struct FileReport {
 // is as it was and nothing new is left beside it.
 Status CompactFileInPlace(const std::string& path, const FileOptions& options = {},
                           FileReport* report = nullptr);
+
+// Compacts the file at `path` into the file at `out_path`, which is written
+// atomically (through a link, to the file it leads to); the input stays as
+// it is and no backup is made. `out_path` may not be the input itself under
+// any name, nor its backup (Failure::kOutputIsInput), nor a folder, device
+// or pipe. `options.backup` does not apply.
+Status CompactFileTo(const std::string& path, const std::string& out_path,
+                     const FileOptions& options = {}, FileReport* report = nullptr);
 
 }  // namespace skarvel

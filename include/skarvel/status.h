@@ -29,9 +29,15 @@ enum class Failure {
   kBinaryContent,  // binary data near its start, as in an image
   kWideEncoding,   // UTF-16 or UTF-32, which compacting would damage; the
                    // reason names the encoding
+  kOutputIsInput,  // the output named is the input, or its backup
 };
 
-class Status {
+// The failure's name in English, for logs: "not found", "busy"... Never null.
+const char* FailureName(Failure failure);
+
+// Returned by every call that can fail: a caller that drops it drops the
+// only word of what went wrong.
+class [[nodiscard]] Status {
  public:
   Status() = default;
   Status(Failure failure, std::string path, std::string reason = {})
@@ -43,6 +49,9 @@ class Status {
   const std::string& path() const { return path_; }
   // The system's text for the error, in the user's language; may be empty.
   const std::string& reason() const { return reason_; }
+  // In English, for logs: "ok", or the failure's name, the path and the
+  // system's reason: "busy: /srv/www/index.html".
+  std::string ToString() const;
 
  private:
   Failure failure_ = Failure::kNone;

@@ -10,20 +10,36 @@ trap 'rm -rf "$work"' EXIT
 
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 for installed in bin/skarvel share/man/man1/skarvel.1 include/skarvel/skarvel.h \
-                 include/skarvel/status.h lib/libskarvel.a lib/cmake/skarvel/skarvelConfig.cmake; do
+                 include/skarvel/status.h include/skarvel/level.h include/skarvel/version.h \
+                 lib/libskarvel.a lib/cmake/skarvel/skarvelConfig.cmake; do
   [ -e "$work/prefix/$installed" ] || { echo "not installed: $installed"; exit 1; }
 done
 grep -q 'dry\\-run' "$work/prefix/share/man/man1/skarvel.1" ||
   { echo "the manual page lists no --dry-run"; exit 1; }
+
+# The header compiles without a warning in C++17 and C++20.
+for standard in c++17 c++20; do
+  echo '#include <skarvel/skarvel.h>' |
+    g++ -std=$standard -Wall -Wextra -Wpedantic -Werror -fsyntax-only -I "$work/prefix/include" \
+      -x c++ - || { echo "the header does not compile cleanly in $standard"; exit 1; }
+done
 
 cmake -S "$source/examples/library" -B "$work/example" -G Ninja \
   -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
 cmake --build "$work/example" >/dev/null
 printf '<p>\n  a  </p>\n' > "$work/page.html"
 out=$("$work/example/compact_example" "$work/page.html")
-expected="<p>Hello, world</p>
-<ul><li>one</li><li>two</li></ul>
+version=$(sed -n 's/^#define SKARVEL_VERSION "\(.*\)"$/\1/p' "$work/prefix/include/skarvel/version.h")
+expected="Skarvel $version
+<p>Hello, world</p>
+<ul><li>one<li>two</ul>
 $work/page.html: 14 -> 8 bytes, backup $work/BackUp - page.html"
 [ "$out" = "$expected" ] || { echo "the example printed: $out"; exit 1; }
 [ "$(cat "$work/page.html")" = "<p>a</p>" ] || { echo "the page was not compacted"; exit 1; }
+# A failure prints as the library words it.
+out=$("$work/example/compact_example" "$work/missing.html" || true)
+[ "$out" = "Skarvel $version
+<p>Hello, world</p>
+<ul><li>one<li>two</ul>
+not found: $work/missing.html" ] || { echo "the example printed: $out"; exit 1; }
 echo "the example built against the installed library and ran"
