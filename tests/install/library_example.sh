@@ -42,4 +42,8 @@ out=$("$work/example/compact_example" "$work/missing.html" || true)
 <p>Hello, world</p>
 <ul><li>one<li>two</ul>
 not found: $work/missing.html" ] || { echo "the example printed: $out"; exit 1; }
-echo "the example built against the installed library and ran"
+# The uninstall target takes all of it away again.
+cmake --build "$build" --target uninstall >/dev/null
+left=$(find "$work/prefix" -type f | head -3)
+[ -z "$left" ] || { echo "uninstall left: $left"; exit 1; }
+echo "the example built against the installed library and ran; uninstall removed the install"
