@@ -501,6 +501,38 @@ TEST_F(CommandLineProgramTest, PrecompressedCopiesStandBesideThePages) {
   EXPECT_EQ(Run({"--precompress=gz,xz", "c.htm"}).status, 2);
 }
 
+// --json: a line a JSON parser reads for each file and one for the totals,
+// in English whatever the language; never with pages on standard output.
+TEST_F(CommandLineProgramTest, JsonReportIsOneObjectPerFileAndTheTotals) {
+  WriteAll(dir_ / "a.htm", kPage);
+  WriteAll(dir_ / "b \"q\".htm", kCompacted);
+  const Result result = Run({"--json", "a.htm", "b \"q\".htm", "missing.htm"});
+  EXPECT_EQ(result.status, 1);
+  const std::string json = (dir_ / "report.json").string();
+  WriteAll(json, result.out);
+  // Read back by Python's parser, one object a line, and summed up.
+  const std::string summary = Output(
+      "/usr/bin/python3 -c 'import json, sys\n"
+      "for line in open(sys.argv[1]):\n"
+      "    o = json.loads(line)\n"
+      "    t = o.get(\"totals\")\n"
+      "    print(t if t else (o[\"path\"], o[\"outcome\"], o.get(\"size_after\"), "
+      "o.get(\"backup\"), o.get(\"failure\")))' '" +
+      json + "'");
+  EXPECT_EQ(summary, "('a.htm', 'compacted', " + std::to_string(kCompacted.size()) +
+                         ", 'BackUp - a.htm', None)\n"
+                         "('b \"q\".htm', 'unchanged', " +
+                         std::to_string(kCompacted.size()) +
+                         ", 'BackUp - b \"q\".htm', None)\n"
+                         "('missing.htm', 'failed', None, None, 'not found')\n"
+                         "{'files': 3, 'compacted': 1, 'unchanged': 1, 'failed': 1, "
+                         "'size_before': " +
+                         std::to_string(kPage.size() + kCompacted.size()) + ", 'size_after': " +
+                         std::to_string(2 * kCompacted.size()) + ", 'dry_run': False}\n");
+  EXPECT_EQ(Run({"--json", "-c", "a.htm"}).status, 2);
+  EXPECT_EQ(RunWithInput({"--json"}, kPage).status, 2);
+}
+
 // The help and the manual page list every option of the table that the
 // parser reads, and every option of the table is read as the help says.
 TEST_F(CommandLineProgramTest, HelpListsEveryOption) {

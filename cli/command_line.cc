@@ -11,6 +11,7 @@
 #include <system_error>
 #include <thread>
 
+#include "cli/json_report.h"
 #include "cli/options.h"
 #include "cli/precompress.h"
 #include "engine/compact_file.h"
@@ -156,6 +157,12 @@ class Run {
     }
     if (options_.output && options_.to_stdout) {
       ReportUsage(std::string(texts::kStdoutOrOutput));
+      return kExitUsage;
+    }
+    // The report and the pages cannot share standard output.
+    if (options_.json &&
+        (options_.to_stdout || options_.output == "-" || (from_input && !options_.output))) {
+      ReportUsage(std::string(texts::kJsonOrStdout));
       return kExitUsage;
     }
     if (from_input) return CompactInput();
@@ -364,27 +371,42 @@ class Run {
     if (options_.verbose || options_.dry_run) {
       Report(texts::SizesLine(name, before, compacted.size()));
     }
+    std::vector<PageCopies> copies(1);
     if (options_.output && *options_.output != "-" && !options_.dry_run) {
-      return Precompress({*options_.output}) ? kExitSuccess : kExitFileFailed;
+      copies = Precompress({*options_.output});
     }
-    return kExitSuccess;
+    if (options_.json) {
+      const CompactReport report{{}, before, compacted.size(), before == compacted.size()};
+      const Status& status = copies[0].status;
+      WriteJson(FileJson(name, status, report, copies[0].copies) +
+                TotalsJson({.files = 1,
+                            .compacted = status.ok() && !report.already_compact,
+                            .unchanged = status.ok() && report.already_compact,
+                            .failed = !status.ok(),
+                            .size_before = status.ok() ? before : 0,
+                            .size_after = status.ok() ? compacted.size() : 0,
+                            .dry_run = options_.dry_run}));
+    }
+    return copies[0].status.ok() ? kExitSuccess : kExitFileFailed;
   }
+
+  // What writing a page's compressed copies did.
+  struct PageCopies {
+    std::vector<CopyReport> copies;
+    std::vector<std::string> lines;  // what -v says, and the failure
+    Status status;
+  };
 
   // Writes the compressed copies that --precompress asks for beside each
   // page, as many pages at a time as the run compacts; a copy that is up to
   // date is left as it is. Reports each copy with -v, and each failure.
-  // Returns whether all went well.
-  bool Precompress(const std::vector<std::string>& pages) {
-    if (options_.precompress.empty() || pages.empty()) return true;
-    struct Copies {
-      std::vector<std::string> lines;  // what -v says, or the failures
-      bool ok = true;
-    };
-    std::vector<Copies> copies(pages.size());
+  std::vector<PageCopies> Precompress(const std::vector<std::string>& pages) {
+    std::vector<PageCopies> copies(pages.size());
+    if (options_.precompress.empty() || pages.empty()) return copies;
     std::atomic<std::size_t> next{0};
     const auto work = [&] {
       for (std::size_t i = next++; i < pages.size(); i = next++) {
-        copies[i].ok = PrecompressPage(pages[i], copies[i].lines);
+        copies[i].status = PrecompressPage(pages[i], copies[i]);
       }
     };
     const unsigned jobs = std::min<std::size_t>(
@@ -396,15 +418,14 @@ class Run {
     }
     work();
     for (auto& worker : workers) worker.join();
-    bool ok = true;
-    for (const Copies& page : copies) {
+    for (const PageCopies& page : copies) {
       for (const std::string& line : page.lines) Report(line);
-      ok = ok && page.ok;
     }
-    return ok;
+    return copies;
   }
 
-  bool PrecompressPage(const std::string& page, std::vector<std::string>& lines) {
+  Status PrecompressPage(const std::string& page, PageCopies& done) {
+    std::vector<std::string>& lines = done.lines;
     PaddedPage text;
     bool read = false;
     for (const Encoding encoding : options_.precompress) {
@@ -414,27 +435,30 @@ class Run {
       const std::string copy = page + "." + std::string(name->name);
       if (file_system_.IsCopyOf(page, copy)) {
         if (options_.verbose) lines.push_back(texts::CopyUpToDate(copy));
+        done.copies.push_back({copy, std::nullopt});
         continue;
       }
       if (!read) {
         if (Status status = file_system_.ReadFile(page, text); !status.ok()) {
           lines.push_back(ErrorLine(texts::FailureMessage(status)));
-          return false;
+          return status;
         }
         read = true;
       }
       std::string compressed;
       if (!Compress(encoding, text.Page(), &compressed)) {
-        lines.push_back(ErrorLine(texts::FailureMessage({Failure::kOutOfMemory, copy})));
-        return false;
+        const Status failed(Failure::kOutOfMemory, copy);
+        lines.push_back(ErrorLine(texts::FailureMessage(failed)));
+        return failed;
       }
       if (Status status = file_system_.WriteCopyOf(page, copy, compressed); !status.ok()) {
         lines.push_back(ErrorLine(texts::FailureMessage(status)));
-        return false;
+        return status;
       }
       if (options_.verbose) lines.push_back(texts::CopyLine(copy, compressed.size()));
+      done.copies.push_back({copy, compressed.size()});
     }
-    return true;
+    return {};
   }
 
   // Each file in place (or, with -c, to standard output), in parallel where
@@ -496,12 +520,13 @@ class Run {
     return Finish(files);
   }
 
-  // The pages a run over files has left in place, for their copies.
-  std::vector<std::string> PagesInPlace(const std::vector<std::string>& files) const {
-    std::vector<std::string> pages;
+  // The pages a run over files has left in place, for their copies: the
+  // places in `files` of those it has.
+  std::vector<std::size_t> PagesInPlace(const std::vector<std::string>& files) const {
+    std::vector<std::size_t> pages;
     if (options_.to_stdout || options_.dry_run) return pages;
     for (std::size_t i = 0; i < files.size(); ++i) {
-      if (results_[i].status.ok()) pages.push_back(files[i]);
+      if (results_[i].status.ok()) pages.push_back(i);
     }
     return pages;
   }
@@ -593,8 +618,45 @@ class Run {
     if ((options_.verbose || options_.dry_run) && files.size() > 1) {
       Report(texts::TotalLine(good, before, after));
     }
-    if (!Precompress(PagesInPlace(files))) exit_status = kExitFileFailed;
+    const std::vector<std::size_t> in_place = PagesInPlace(files);
+    std::vector<std::string> pages;
+    for (const std::size_t i : in_place) pages.push_back(files[i]);
+    const std::vector<PageCopies> copies = Precompress(pages);
+    std::vector<const PageCopies*> copies_of(files.size(), nullptr);
+    for (std::size_t k = 0; k < in_place.size(); ++k) {
+      copies_of[in_place[k]] = &copies[k];
+      if (!copies[k].status.ok()) exit_status = kExitFileFailed;
+    }
+    if (options_.json) PrintJson(files, copies_of);
     return exit_status;
+  }
+
+  // --json: a line for each file, in their order, and one for the totals.
+  void PrintJson(const std::vector<std::string>& files,
+                 const std::vector<const PageCopies*>& copies_of) {
+    std::string json;
+    JsonTotals totals{.files = files.size(), .dry_run = options_.dry_run};
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      const Result& result = results_[i];
+      const PageCopies* copies = copies_of[i];
+      const Status& status = !result.status.ok() || !copies ? result.status : copies->status;
+      json += FileJson(files[i], status, result.report,
+                       copies ? copies->copies : std::vector<CopyReport>{});
+      if (!status.ok()) {
+        ++totals.failed;
+        continue;
+      }
+      ++(result.report.already_compact ? totals.unchanged : totals.compacted);
+      totals.size_before += result.report.size_before;
+      totals.size_after += result.report.size_after;
+    }
+    WriteJson(json + TotalsJson(totals));
+  }
+
+  void WriteJson(const std::string& json) {
+    if (Status written = output_.write(json); !written.ok()) {
+      Report(ErrorLine(texts::CannotWriteOutput(written.reason())));
+    }
   }
 
   void Report(const std::string& line) {

@@ -88,6 +88,10 @@ constexpr OptionSpec kOptions[] = {
      [](std::string_view, Options& o) { return Set(o.dry_run); }},
     {'v', "verbose", "", "для каждого файла — размеры до и после, в конце — итог",
      [](std::string_view, Options& o) { return Set(o.verbose); }},
+    {'\0', "json", "",
+     "отчёт для программ в стандартный вывод: по объекту JSON на строку\n"
+     "для каждого файла и итог, на английском, какой бы ни был язык",
+     [](std::string_view, Options& o) { return Set(o.json); }},
     {'q', "quiet", "", "ничего не сообщать, даже ошибки: о них скажет только код возврата",
      [](std::string_view, Options& o) { return Set(o.quiet); }},
     {'\0', "best", "",

@@ -26,6 +26,7 @@ struct Options {
   bool no_backup = false;
   bool force = false;
   bool best = false;
+  bool json = false;
   std::vector<Encoding> precompress;  // copies to write beside each page
   unsigned jobs = 0;                  // 0: as many as there are cores
   std::optional<std::string> output;

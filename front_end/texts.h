@@ -57,6 +57,8 @@ inline constexpr std::string_view kStdoutOrOutput = "-c и -o вместе не 
 std::string UnknownOption(std::string_view option);
 std::string MissingArgument(std::string_view option);
 std::string BadJobs(std::string_view value);
+inline constexpr std::string_view kJsonOrStdout =
+    "--json пишет отчёт в стандартный вывод: страницы туда же (-c, -o -, ввод без -o) нельзя";
 inline constexpr std::string_view kNoPrecompression =
     "эта сборка не умеет сжимать копии: --precompress недоступен";
 std::string UnknownEncoding(std::string_view name);
