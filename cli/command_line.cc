@@ -159,6 +159,15 @@ class Run {
       ReportUsage(std::string(texts::kStdoutOrOutput));
       return kExitUsage;
     }
+    if (options_.restore && options_.delete_backups) {
+      ReportUsage(std::string(texts::kRestoreOrDelete));
+      return kExitUsage;
+    }
+    if ((options_.restore || options_.delete_backups) &&
+        (from_input || options_.to_stdout || options_.output)) {
+      ReportUsage(std::string(texts::kBackupsNeedFiles));
+      return kExitUsage;
+    }
     // The report and the pages cannot share standard output.
     if (options_.json &&
         (options_.to_stdout || options_.output == "-" || (from_input && !options_.output))) {
@@ -197,6 +206,7 @@ class Run {
       }
       unique.push_back(std::move(target));
     }
+    if (options_.restore || options_.delete_backups) return ManageBackups(unique);
     if (options_.output) {
       if (unique.size() != 1) {
         ReportUsage(std::string(texts::kOutputNeedsOneInput));
@@ -231,7 +241,57 @@ class Run {
             .backup = !options_.no_backup,
             .force = options_.force,
             .page_extensions = &options_.extensions,
-            .level = options_.best ? Level::kBest : Level::kDefault};
+            .level = options_.best ? Level::kBest : Level::kDefault,
+            .backup_folder = options_.backup_dir};
+  }
+
+  // --restore and --delete-backups, file by file.
+  int ManageBackups(const std::vector<Target>& targets) {
+    int exit_status = kExitSuccess;
+    for (const Target& target : targets) {
+      if (!target.failure.ok()) Report(ErrorLine(texts::FailureMessage(target.failure)));
+      if (!target.failure.ok() || !ManageBackup(target.path)) exit_status = kExitFileFailed;
+    }
+    return exit_status;
+  }
+
+  // Restores or deletes the backup of the page at `path`, and reports what
+  // it did or what failed. Returns whether it went well.
+  bool ManageBackup(const std::string& path) {
+    std::string backup;
+    if (!BackupPathFor(path, file_system_.PathSeparators(), options_.backup_dir, &backup)) {
+      Report(ErrorLine(texts::NoPlaceForBackup(path)));
+      return false;
+    }
+    if (!file_system_.Exists(path)) {
+      Report(ErrorLine(texts::FailureMessage({Failure::kNotFound, path})));
+      return false;
+    }
+    if (!file_system_.Exists(backup)) {
+      // Nothing to delete is nothing wrong; nothing to restore is.
+      if (options_.delete_backups) return true;
+      Report(ErrorLine(texts::NoBackup(path, backup)));
+      return false;
+    }
+    Status status;
+    if (options_.dry_run) {
+      // Only said.
+    } else if (options_.delete_backups) {
+      status = file_system_.RemoveFile(backup);
+    } else {
+      PaddedPage original;
+      status = file_system_.ReadFile(backup, original);
+      if (status.ok()) status = file_system_.WriteCopyOf(backup, path, original.Page());
+    }
+    if (!status.ok()) {
+      Report(ErrorLine(texts::FailureMessage(status)));
+      return false;
+    }
+    if (options_.verbose || options_.dry_run) {
+      Report(options_.delete_backups ? texts::DeletedLine(backup, options_.dry_run)
+                                     : texts::RestoredLine(path, backup, options_.dry_run));
+    }
+    return true;
   }
 
   bool IsBackupName(const std::string& path) const {

@@ -104,6 +104,22 @@ constexpr OptionSpec kOptions[] = {
      "gz, br, zst через запятую (page.html.gz, .br, .zst) — с тем же\n"
      "временем изменения и правами; актуальные копии не пишутся заново",
      SetPrecompress},
+    {'\0', "backup-dir", "ПАПКА",
+     "класть резервные копии не рядом, а в ПАПКУ, по тем же путям, что\n"
+     "у файлов (site/a.html → ПАПКА/site/a.html); папки создаются",
+     [](std::string_view value, Options& o) -> std::optional<UsageError> {
+       if (value.empty()) return UsageError{texts::MissingArgument("--backup-dir")};
+       o.backup_dir = std::string(value);
+       return std::nullopt;
+     }},
+    {'\0', "restore", "",
+     "вернуть названным страницам (с -r — всем в папках) их резервные\n"
+     "копии, с их временем и правами; копии остаются",
+     [](std::string_view, Options& o) { return Set(o.restore); }},
+    {'\0', "delete-backups", "",
+     "удалить резервные копии названных страниц (с -r — всех в папках),\n"
+     "если сами страницы на месте",
+     [](std::string_view, Options& o) { return Set(o.delete_backups); }},
     {'\0', "no-backup", "", "сжимать на месте без копии: исходный файл не сохраняется!",
      [](std::string_view, Options& o) { return Set(o.no_backup); }},
     {'\0', "force", "",

@@ -27,6 +27,9 @@ struct Options {
   bool force = false;
   bool best = false;
   bool json = false;
+  bool restore = false;
+  bool delete_backups = false;
+  std::string backup_dir;             // empty: backups beside the files
   std::vector<Encoding> precompress;  // copies to write beside each page
   unsigned jobs = 0;                  // 0: as many as there are cores
   std::optional<std::string> output;

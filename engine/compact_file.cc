@@ -57,6 +57,14 @@ Status CompactRead(const std::string& path, const FileSystem& file_system, Progr
   return {};
 }
 
+// The folders a backup under the backup folder goes into.
+Status MakeBackupFolders(const std::string& backup_path, FileSystem& file_system,
+                         const CompactOptions& options) {
+  if (options.backup_folder.empty() || backup_path.empty()) return {};
+  const std::string_view name = NamePart(backup_path, file_system.PathSeparators());
+  return file_system.MakeFolders(backup_path.substr(0, backup_path.size() - name.size()));
+}
+
 }  // namespace
 
 std::string_view NamePart(std::string_view path, std::string_view separators) {
@@ -70,6 +78,31 @@ std::string MakeBackupPath(std::string_view path, std::string_view separators) {
   backup += kBackupPrefix;
   backup += name;
   return backup;
+}
+
+bool BackupPathFor(std::string_view path, std::string_view separators,
+                   std::string_view backup_folder, std::string* backup_path) {
+  if (backup_folder.empty()) {
+    *backup_path = MakeBackupPath(path, separators);
+    return true;
+  }
+  std::string backup(backup_folder);
+  if (separators.find(backup.back()) == std::string_view::npos) backup += separators.front();
+  bool first = true;
+  while (!path.empty()) {
+    const std::size_t end = std::min(path.find_first_of(separators), path.size());
+    std::string_view part = path.substr(0, end);
+    path.remove_prefix(std::min(end + 1, path.size()));
+    if (part == "..") return false;
+    if (part.empty() || part == ".") continue;
+    if (part.back() == ':') part.remove_suffix(1);  // a Windows drive, "C:"
+    if (!first) backup += separators.front();
+    backup += part;
+    first = false;
+  }
+  if (first) return false;
+  *backup_path = std::move(backup);
+  return true;
 }
 
 Status CheckIsPage(const std::string& path, std::string_view separators, std::string_view content,
@@ -101,9 +134,12 @@ Status PrepareFile(const std::string& path, FileSystem& file_system, ProgressDis
     }
     prepared->path = path;
     prepared->file = std::move(file);
-    report.backup_path = options.write && options.backup
-                             ? MakeBackupPath(path, file_system.PathSeparators())
-                             : std::string();
+    report.backup_path.clear();
+    if (options.write && options.backup &&
+        !BackupPathFor(path, file_system.PathSeparators(), options.backup_folder,
+                       &report.backup_path)) {
+      return {Failure::kCannotBackUp, path, "no place under " + options.backup_folder};
+    }
     return {};
   } catch (const std::bad_alloc&) {
     return {Failure::kOutOfMemory, path};
@@ -115,6 +151,8 @@ Status CommitFile(PreparedFile& prepared, FileSystem& file_system, const Compact
   const std::string& backup_path = prepared.report.backup_path;
   if (!options.write) {
     // A dry run: nothing is written.
+  } else if (Status folders = MakeBackupFolders(backup_path, file_system, options); !folders.ok()) {
+    return folders;
   } else if (prepared.report.already_compact) {
     // An earlier backup holds the original: keep it.
     if (options.backup && !file_system.Exists(backup_path)) {

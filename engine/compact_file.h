@@ -23,6 +23,14 @@ std::string_view NamePart(std::string_view path, std::string_view separators);
 // The folder part of `path`, then kBackupPrefix, then the name part.
 std::string MakeBackupPath(std::string_view path, std::string_view separators);
 
+// Where the backup of the file at `path` goes: beside it as MakeBackupPath
+// names it, or, where `backup_folder` is given, at the same relative path
+// under that folder (an absolute path with its root and drive taken as
+// folders). A path that climbs out of where it starts ("..") has no place
+// there: false.
+bool BackupPathFor(std::string_view path, std::string_view separators,
+                   std::string_view backup_folder, std::string* backup_path);
+
 // What a good run did.
 struct CompactReport {
   std::string backup_path;
@@ -40,6 +48,9 @@ struct CompactOptions {
   // The extensions that name a page; null: kPageExtensions.
   const std::vector<std::string>* page_extensions = nullptr;
   Level level = Level::kDefault;
+  // Where backups go: empty, beside each file; else under this folder, as
+  // BackupPathFor says, its folders made as needed.
+  std::string backup_folder{};
 };
 
 // Whether the file at `path` with `content` may be compacted: a failure

@@ -110,6 +110,14 @@ class FileSystem {
     return false;
   }
 
+  // Makes the folder at `path` and those above it that are missing. Fails
+  // with kCannotBackUp, since backup folders are what it makes.
+  virtual Status MakeFolders(const std::string& path) { return {Failure::kCannotBackUp, path}; }
+
+  // Removes the file at `path` (a link, not what it leads to). Fails with
+  // kCannotWrite.
+  virtual Status RemoveFile(const std::string& path) { return {Failure::kCannotWrite, path}; }
+
   // Whether `path` names a folder, or a link to one.
   virtual bool IsFolder(const std::string& path) = 0;
 

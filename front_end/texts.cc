@@ -166,6 +166,25 @@ std::string ProgressCounts(std::uint64_t files_done, std::uint64_t files,
          std::string(Files(files)) + ", " + Megabytes(bytes_done) + " МБ";
 }
 
+std::string RestoredLine(std::string_view path, std::string_view backup, bool dry_run) {
+  return Printable(path) + (dry_run ? ": будет восстановлен из " : ": восстановлен из ") +
+         Printable(backup);
+}
+
+std::string NoBackup(std::string_view path, std::string_view backup) {
+  return "Нет резервной копии файла " + Quoted(path) + ": " + Quoted(backup) +
+         " не найдена. Файл не изменён";
+}
+
+std::string NoPlaceForBackup(std::string_view path) {
+  return "Путь " + Quoted(path) +
+         " выходит за начало (\"..\"): в папке резервных копий ему нет места. Файл не изменён";
+}
+
+std::string DeletedLine(std::string_view backup, bool dry_run) {
+  return Printable(backup) + (dry_run ? ": будет удалена" : ": удалена");
+}
+
 std::string FileNotFound(std::string_view path) {
   return "Файл " + Quoted(path) + " не найден!";
 }

@@ -99,6 +99,15 @@ inline constexpr std::string_view kAlreadyCompactFile = "Файл уже сжа�
 std::string ProgressCounts(std::uint64_t files_done, std::uint64_t files, std::uint64_t bytes_done);
 std::string FileNotFound(std::string_view path);
 
+// --restore and --delete-backups, done or (`dry_run`) to be done.
+std::string RestoredLine(std::string_view path, std::string_view backup, bool dry_run);
+std::string NoBackup(std::string_view path, std::string_view backup);
+std::string NoPlaceForBackup(std::string_view path);
+std::string DeletedLine(std::string_view backup, bool dry_run);
+inline constexpr std::string_view kRestoreOrDelete = "--restore и --delete-backups вместе нельзя";
+inline constexpr std::string_view kBackupsNeedFiles =
+    "--restore и --delete-backups работают с файлами на месте: без -c, -o и ввода";
+
 // What went wrong, in a sentence that names the file.
 std::string FailureMessage(const Status& status);
 

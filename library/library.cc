@@ -32,7 +32,8 @@ Status CompactFileInPlace(const std::string& path, const FileOptions& options, F
                                     {.write = !options.dry_run,
                                      .backup = options.backup,
                                      .force = options.force,
-                                     .level = options.level});
+                                     .level = options.level,
+                                     .backup_folder = options.backup_folder});
   if (report && status.ok()) {
     *report = {compacted.size_before, compacted.size_after, compacted.already_compact,
                compacted.backup_path};

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -491,6 +492,18 @@ Status PosixFileSystem::WriteCopyOf(const std::string& model, const std::string&
   struct stat info {};
   if (::stat(model.c_str(), &info) != 0) return {Failure::kCannotRead, model, SystemError(errno)};
   return WriteAtomically(path, data, &info);
+}
+
+Status PosixFileSystem::MakeFolders(const std::string& path) {
+  std::error_code error;
+  std::filesystem::create_directories(path, error);
+  if (error) return {Failure::kCannotBackUp, path, error.message()};
+  return {};
+}
+
+Status PosixFileSystem::RemoveFile(const std::string& path) {
+  if (::unlink(path.c_str()) != 0) return {Failure::kCannotWrite, path, SystemError(errno)};
+  return {};
 }
 
 bool PosixFileSystem::IsCopyOf(const std::string& model, const std::string& path) {

@@ -45,6 +45,8 @@ class PosixFileSystem final : public FileSystem {
   Status WriteCopyOf(const std::string& model, const std::string& path,
                      std::string_view data) override;
   bool IsCopyOf(const std::string& model, const std::string& path) override;
+  Status MakeFolders(const std::string& path) override;
+  Status RemoveFile(const std::string& path) override;
   bool IsFolder(const std::string& path) override;
   Status Identify(const std::string& path, FileIdentity* identity) override;
   Status ResolvePath(const std::string& path, std::string* resolved) override;

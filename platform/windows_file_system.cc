@@ -490,6 +490,51 @@ Status WindowsFileSystem::ReadFile(const std::string& path, PaddedPage& page) {
   return ReadAll(file.get(), static_cast<std::size_t>(size.QuadPart), path, page);
 }
 
+Status WindowsFileSystem::WriteCopyOf(const std::string& model, const std::string& path,
+                                      std::string_view data) {
+  if (Status written = WriteFile(path, data); !written.ok()) return written;
+  // Then the model's times; its attributes but for those of the file system's own.
+  WIN32_FILE_ATTRIBUTE_DATA from{};
+  if (!::GetFileAttributesExW(ExtendedPath(model).c_str(), GetFileExInfoStandard, &from)) {
+    return {Failure::kCannotRead, model, SystemErrorText(::GetLastError())};
+  }
+  const HANDLE copy = ::CreateFileW(ExtendedPath(path).c_str(), FILE_WRITE_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (copy == INVALID_HANDLE_VALUE) {
+    return {Failure::kCannotWrite, path, SystemErrorText(::GetLastError())};
+  }
+  const bool timed =
+      ::SetFileTime(copy, nullptr, &from.ftLastAccessTime, &from.ftLastWriteTime) != 0;
+  const DWORD error = ::GetLastError();
+  ::CloseHandle(copy);
+  if (!timed) return {Failure::kCannotWrite, path, SystemErrorText(error)};
+  const DWORD kept = from.dwFileAttributes &
+                     (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE);
+  ::SetFileAttributesW(ExtendedPath(path).c_str(), kept ? kept : FILE_ATTRIBUTE_NORMAL);
+  return {};
+}
+
+Status WindowsFileSystem::MakeFolders(const std::string& path) {
+  // Each folder from the top down; the drive or share is there already.
+  const std::wstring full = ExtendedPath(path);
+  for (std::size_t at = full.find_first_of(L"\\/", 4); at != std::wstring::npos;
+       at = full.find_first_of(L"\\/", at + 1)) {
+    ::CreateDirectoryW(full.substr(0, at).c_str(), nullptr);
+  }
+  if (!::CreateDirectoryW(full.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS) {
+    return {Failure::kCannotBackUp, path, SystemErrorText(::GetLastError())};
+  }
+  return {};
+}
+
+Status WindowsFileSystem::RemoveFile(const std::string& path) {
+  if (!::DeleteFileW(ExtendedPath(path).c_str())) {
+    return {Failure::kCannotWrite, path, SystemErrorText(::GetLastError())};
+  }
+  return {};
+}
+
 Status WindowsFileSystem::WriteFile(const std::string& path, std::string_view data) {
   // Through a link, to the file it leads to; the link stays.
   std::wstring name = ExtendedPath(path);

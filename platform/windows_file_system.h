@@ -19,6 +19,10 @@ class WindowsFileSystem final : public FileSystem {
   bool Exists(const std::string& path) override;
   Status ReadFile(const std::string& path, PaddedPage& page) override;
   Status WriteFile(const std::string& path, std::string_view data) override;
+  Status WriteCopyOf(const std::string& model, const std::string& path,
+                     std::string_view data) override;
+  Status MakeFolders(const std::string& path) override;
+  Status RemoveFile(const std::string& path) override;
   bool IsFolder(const std::string& path) override;
   Status Identify(const std::string& path, FileIdentity* identity) override;
   Status ResolvePath(const std::string& path, std::string* resolved) override;

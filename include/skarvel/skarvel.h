@@ -46,6 +46,9 @@ struct FileOptions {
   // Pages in UTF-16 or UTF-32 are refused even so: compacting would damage them.
   bool force = false;
   Level level = Level::kDefault;
+  // Where the backup goes: empty, beside the file as "BackUp - <name>"; else
+  // the file's path as given, under this folder (made as needed).
+  std::string backup_folder{};
 };
 
 struct FileReport {
