@@ -27,16 +27,16 @@
 namespace skarvel {
 
 // The library's own version, as SKARVEL_VERSION gives the header's: "1.1".
-const char* Version();
+SKARVEL_API const char* Version();
 
 // The page compacted. Any bytes may be given; the encoding does not matter.
 // Compacting the result again changes nothing.
-std::string CompactPage(std::string_view page);
-std::string CompactPage(std::string_view page, Level level);
+SKARVEL_API std::string CompactPage(std::string_view page);
+SKARVEL_API std::string CompactPage(std::string_view page, Level level);
 
 // Compacts `page` in its own buffer, which grows by a few bytes at most
 // where it has no room for them: no copy of the page is made.
-void CompactPageInPlace(std::string& page, Level level = Level::kDefault);
+SKARVEL_API void CompactPageInPlace(std::string& page, Level level = Level::kDefault);
 
 struct FileOptions {
   bool dry_run = false;  // only find out what compacting would save: nothing is written
@@ -61,15 +61,15 @@ struct FileReport {
 // Compacts the file at `path` in place: atomically, keeping its metadata,
 // following symbolic links, one run per file at a time. On failure the file
 // is as it was and nothing new is left beside it.
-Status CompactFileInPlace(const std::string& path, const FileOptions& options = {},
-                          FileReport* report = nullptr);
+SKARVEL_API Status CompactFileInPlace(const std::string& path, const FileOptions& options = {},
+                                      FileReport* report = nullptr);
 
 // Compacts the file at `path` into the file at `out_path`, which is written
 // atomically (through a link, to the file it leads to); the input stays as
 // it is and no backup is made. `out_path` may not be the input itself under
 // any name, nor its backup (Failure::kOutputIsInput), nor a folder, device
 // or pipe. `options.backup` does not apply.
-Status CompactFileTo(const std::string& path, const std::string& out_path,
-                     const FileOptions& options = {}, FileReport* report = nullptr);
+SKARVEL_API Status CompactFileTo(const std::string& path, const std::string& out_path,
+                                 const FileOptions& options = {}, FileReport* report = nullptr);
 
 }  // namespace skarvel

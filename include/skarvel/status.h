@@ -2,6 +2,8 @@
 // and the system's own reason. Worded for the user only at the edges.
 #pragma once
 
+#include "skarvel/api.h"
+
 #include <string>
 #include <utility>
 
@@ -33,7 +35,7 @@ enum class Failure {
 };
 
 // The failure's name in English, for logs: "not found", "busy"... Never null.
-const char* FailureName(Failure failure);
+SKARVEL_API const char* FailureName(Failure failure);
 
 // Returned by every call that can fail: a caller that drops it drops the
 // only word of what went wrong.
@@ -51,7 +53,7 @@ class [[nodiscard]] Status {
   const std::string& reason() const { return reason_; }
   // In English, for logs: "ok", or the failure's name, the path and the
   // system's reason: "busy: /srv/www/index.html".
-  std::string ToString() const;
+  SKARVEL_API std::string ToString() const;
 
  private:
   Failure failure_ = Failure::kNone;
