@@ -105,10 +105,12 @@ std::string GroupedNumber(std::uint64_t number) {
 namespace {
 
 // "−19,0 %": the share saved, with a decimal comma and a true minus.
-std::string PercentSaved(std::uint64_t before, std::uint64_t after) {
+std::string PercentSaved(std::uint64_t before, std::uint64_t after,
+                         std::string_view minus = "\u2212") {
   const std::uint64_t saved = before - after;
   const std::uint64_t tenths = before == 0 ? 0 : (saved * 1000 + before / 2) / before;
-  return "\u2212" + std::to_string(tenths / 10) + "," + std::to_string(tenths % 10) + "\u00A0%";
+  return std::string(minus) + std::to_string(tenths / 10) + "," + std::to_string(tenths % 10) +
+         "\u00A0%";
 }
 
 std::string SizesBeforeAndAfter(std::uint64_t before, std::uint64_t after) {
@@ -157,7 +159,9 @@ std::string TotalLine(std::uint64_t files, std::uint64_t before, std::uint64_t a
 }
 
 std::string Saved(std::uint64_t before, std::uint64_t after) {
-  return "Готово: " + SizesBeforeAndAfter(before, after);
+  // No arrow and no true minus: glyphs that not every Windows's dialog font has.
+  return "Готово: с " + GroupedNumber(before) + " до " + GroupedNumber(after) + " байт (" +
+         PercentSaved(before, after, "-") + ")";
 }
 
 std::string ProgressCounts(std::uint64_t files_done, std::uint64_t files,

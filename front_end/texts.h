@@ -92,7 +92,8 @@ std::string CopyLine(std::string_view name, std::uint64_t size);
 std::string CopyUpToDate(std::string_view name);
 // The report's last line, over `files` files.
 std::string TotalLine(std::uint64_t files, std::uint64_t before, std::uint64_t after);
-// What the main window says after a good run.
+// What the main window says after a good run: "Готово: с 12 345 до 10 001
+// байт (-19,0 %)", in glyphs that every dialog font has.
 std::string Saved(std::uint64_t before, std::uint64_t after);
 inline constexpr std::string_view kAlreadyCompactFile = "Файл уже сжат";
 // The progress bar's counts: "12/40 файлов, 3,2 МБ".

@@ -5,6 +5,7 @@
 #include <shellapi.h>
 #include <shellscalingapi.h>
 #include <shlwapi.h>
+#include <algorithm>
 
 #include <cmath>
 
@@ -240,10 +241,18 @@ void MainWindow::ShowSavings(const std::string& text) {
   tool.lpszText = savings_text_.data();
   ::SendMessageW(savings_tip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
   ::SetWindowTextW(savings_tip_, savings_text_.c_str());
-  RECT box;
+  // In the dialog's font, and within the gap between the two buttons below
+  // the path box, so that it hides no control: as wide as the gap allows,
+  // its text on two lines where it must.
+  ::SendMessageW(savings_tip_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+  RECT box, optimize, exit;
   ::GetWindowRect(path_box_, &box);
+  ::GetWindowRect(optimize_button_, &optimize);
+  ::GetWindowRect(exit_button_, &exit);
+  const int gap = exit.left - optimize.right - Twips(240);
+  ::SendMessageW(savings_tip_, TTM_SETMAXTIPWIDTH, 0, std::max(gap - Twips(300), Twips(600)));
   ::SendMessageW(savings_tip_, TTM_TRACKPOSITION, 0,
-                 MAKELPARAM(box.left + Twips(240), box.bottom - Twips(60)));
+                 MAKELPARAM(optimize.right + Twips(240), box.bottom));
   ::SendMessageW(savings_tip_, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));
 }
 

@@ -503,13 +503,18 @@ int Window(const std::wstring& exe, const std::wstring& dir, const std::wstring&
   // What was saved shows in a balloon under the path box, and typing takes it away.
   HWND balloon = FindProcessWindow(id, L"tooltips_class32");
   const std::string saved = balloon ? ControlText(balloon) : "";
-  Check(balloon && ::IsWindowVisible(balloon) && saved.rfind("Готово: ", 0) == 0 &&
-            saved.find(" → ") != std::string::npos && saved.find(" байт (−") != std::string::npos,
+  Check(balloon && ::IsWindowVisible(balloon) && saved.rfind("Готово: с ", 0) == 0 &&
+            saved.find(" до ") != std::string::npos && saved.find(" байт (-") != std::string::npos,
         "the balloon says what was saved: \"" + saved + "\"");
   if (balloon) {
-    RECT area, tip;
+    RECT area, tip, button, overlap;
     ::GetWindowRect(main, &area);
     ::GetWindowRect(balloon, &tip);
+    for (const int id : {kOptimize, kExit, kPathBox}) {
+      ::GetWindowRect(::GetDlgItem(main, id), &button);
+      Check(!::IntersectRect(&overlap, &tip, &button),
+            "the balloon hides no control (" + std::to_string(id) + ")");
+    }
     ::UnionRect(&area, &area, &tip);
     SaveScreenArea(area, (shot + L"saved-balloon.bmp").c_str());
   }
