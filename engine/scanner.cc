@@ -688,12 +688,13 @@ class Scanner {
     }
     if (tag.effect != TagEffect::kTransparent) after_break_ = tag.effect == TagEffect::kBreaks;
     const bool was_in_head = in_head_;
+    const bool before_body = !open_blocks_.BodyStarted();
     Opened(tag, start);
     // Not after a space: the space was kept for what this tag does, and
     // next to another tag a second run might take it away.
     const bool spaced = written > 0 && buf_[written - 1] == ' ';
     if (optional && !spaced &&
-        (start ? MayLeaveOutStart(tag, written, current, left_out)
+        (start ? MayLeaveOutStart(tag, written, current, left_out, before_body)
                : MayLeaveOutEnd(tag, current, below, was_in_head))) {
       optional_tags_.push_back({written,
                                 write_,
@@ -786,14 +787,17 @@ class Scanner {
   // HTML, HEAD, BODY and TBODY without attributes. `current` was the element
   // open before it; `after_left_out`: it follows an end tag left out.
   bool MayLeaveOutStart(const MarkupAt& tag, std::size_t written, OpenBlocks::Element current,
-                        bool after_left_out) const {
-    // (Where a browser drops it, it does nothing there either.)
+                        bool after_left_out, bool before_body) const {
     if (foreign_depth_ > 0 || write_ - written != tag.name_end - tag.name_begin + 2) return false;
     const ElementInfo& element = tag.element;
     // A TBODY only as the table's first row group, and not after a row
     // group whose end tag was left out: its rows would join that one.
     if (element.id == names_.tbody) return current.role == BlockRole::kTable && !after_left_out;
-    return element.block == BlockRole::kDocument || element.block == BlockRole::kBody;
+    // HTML, HEAD and BODY only before the body begins: a stray one later
+    // does nothing, but what the scan decided around the tags before it may
+    // have looked at it.
+    return before_body &&
+           (element.block == BlockRole::kDocument || element.block == BlockRole::kBody);
   }
 
   // Takes the optional tags written last back out, the last first, while

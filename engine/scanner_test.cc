@@ -503,6 +503,9 @@ TEST(ScannerBestTest, StartTagsGoWhereTheNextTagImpliesThem) {
       // join that one.
       {"<table><tbody><tr><td>1</td></tr></tbody><tbody><tr><td>2</td></tr></tbody></table>",
        "<table><tr><td>1<tbody><tr><td>2</table>"},
+      // A stray one in the body stays: the whitespace before the table was
+      // kept for what follows the table's start tag.
+      {">␍<table><html><thead>", ">·<table><html><thead>"},
       // A tag after a space that stays stays too, whatever goes after it.
       {"<p>a <b>b</b> <head> </p><ul><li>c", "<p>a <b>b</b> <head><ul><li>c"},
   });
