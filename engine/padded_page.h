@@ -49,7 +49,7 @@ class PaddedPage {
  private:
   std::unique_ptr<char[]> data_;
   std::size_t size_ = 0;
-  std::size_t capacity_ = 0;
+  [[maybe_unused]] std::size_t capacity_ = 0;  // read by assertions alone
 };
 
 }  // namespace skarvel
