@@ -694,7 +694,7 @@ class Scanner {
     // next to another tag a second run might take it away.
     const bool spaced = written > 0 && buf_[written - 1] == ' ';
     if (optional && !spaced &&
-        (start ? MayLeaveOutStart(tag, written, current, left_out, before_body)
+        (start ? MayLeaveOutStart(tag, written, before_body)
                : MayLeaveOutEnd(tag, current, below, was_in_head))) {
       optional_tags_.push_back({written,
                                 write_,
@@ -733,8 +733,8 @@ class Scanner {
     switch (element.block) {
       case BlockRole::kDocument:
       case BlockRole::kBody:
-      case BlockRole::kRowGroup:
         return true;
+      case BlockRole::kRowGroup:
       case BlockRole::kListItem:
       case BlockRole::kDefinition:
       case BlockRole::kParagraph:
@@ -784,16 +784,12 @@ class Scanner {
 
   // Whether the start tag just written from `written` on is one that the
   // HTML standard lets a page leave out where what follows implies it: one of
-  // HTML, HEAD, BODY and TBODY without attributes. `current` was the element
-  // open before it; `after_left_out`: it follows an end tag left out.
-  bool MayLeaveOutStart(const MarkupAt& tag, std::size_t written, OpenBlocks::Element current,
-                        bool after_left_out, bool before_body) const {
+  // HTML, HEAD and BODY without attributes. (TBODY's stays: the scan follows
+  // a table's row group only where its start tag is written.)
+  bool MayLeaveOutStart(const MarkupAt& tag, std::size_t written, bool before_body) const {
     if (foreign_depth_ > 0 || write_ - written != tag.name_end - tag.name_begin + 2) return false;
     const ElementInfo& element = tag.element;
-    // A TBODY only as the table's first row group, and not after a row
-    // group whose end tag was left out: its rows would join that one.
-    if (element.id == names_.tbody) return current.role == BlockRole::kTable && !after_left_out;
-    // HTML, HEAD and BODY only before the body begins: a stray one later
+    // Only before the body begins: a stray one later
     // does nothing, but what the scan decided around the tags before it may
     // have looked at it.
     return before_body &&
@@ -832,9 +828,7 @@ class Scanner {
     const bool parent_ends = !start && end.parent.id != 0 && element.id == end.parent.id;
     bool implied = false;
     if (end.start) {
-      if (end.closed.id == names_.tbody) {
-        implied = start && element.block == BlockRole::kRow;
-      } else if (end.closed.id == names_.html) {
+      if (end.closed.id == names_.html) {
         implied = true;  // anything but a comment
       } else if (end.closed.role == BlockRole::kDocument) {
         implied = start;  // HEAD's, before an element

@@ -499,10 +499,8 @@ TEST(ScannerBestTest, StartTagsGoWhereTheNextTagImpliesThem) {
        "<html lang=en><meta charset=utf-8><body class=x><p>a"},
       // BODY's stays before what would go into HEAD without it.
       {"<head></head><body><script>s</script>", "<body><script>s</script>"},
-      // TBODY's, but after a row group whose end tag went: its rows would
-      // join that one.
-      {"<table><tbody><tr><td>1</td></tr></tbody><tbody><tr><td>2</td></tr></tbody></table>",
-       "<table><tr><td>1<tbody><tr><td>2</table>"},
+      // Not TBODY's: the scan follows a row group only where its start tag is.
+      {"<table><tbody><tr><td></tbody>·i", "<table><tbody><tr><td></tbody>·i"},
       // A stray one in the body stays: the whitespace before the table was
       // kept for what follows the table's start tag.
       {">␍<table><html><thead>", ">·<table><html><thead>"},
