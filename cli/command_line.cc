@@ -381,20 +381,13 @@ class Run {
   // Whether the -o file may be written: not the input, not its backup, not
   // a folder or device.
   bool OutputIsWritable(const std::string& input) {
-    FileIdentity output;
-    if (!file_system_.Identify(*options_.output, &output).ok()) return true;
-    if (!output.regular) {
+    const Status status = CheckOutput(input, *options_.output, file_system_, FileOptions());
+    if (status.failure() == Failure::kNotRegularFile) {
       Report(ErrorLine(texts::OutputNotAFile(*options_.output)));
-      return false;
+    } else if (!status.ok()) {
+      Report(ErrorLine(texts::FailureMessage(status)));
     }
-    for (const std::string& path : {input, MakeBackupPath(input, file_system_.PathSeparators())}) {
-      FileIdentity identity;
-      if (file_system_.Identify(path, &identity).ok() && identity == output) {
-        Report(ErrorLine(texts::OutputIsInput(*options_.output)));
-        return false;
-      }
-    }
-    return true;
+    return status.ok();
   }
 
   int CompactToOutput(const Target& target) {

@@ -105,6 +105,23 @@ bool BackupPathFor(std::string_view path, std::string_view separators,
   return true;
 }
 
+Status CheckOutput(const std::string& path, const std::string& output, FileSystem& file_system,
+                   const CompactOptions& options) {
+  FileIdentity out;
+  if (!file_system.Identify(output, &out).ok()) return {};
+  if (!out.regular) return {Failure::kNotRegularFile, output};
+  std::string backup;
+  const bool has_backup =
+      BackupPathFor(path, file_system.PathSeparators(), options.backup_folder, &backup);
+  for (const std::string* taken : {&path, has_backup ? &backup : &path}) {
+    FileIdentity identity;
+    if (file_system.Identify(*taken, &identity).ok() && identity == out) {
+      return {Failure::kOutputIsInput, output};
+    }
+  }
+  return {};
+}
+
 Status CheckIsPage(const std::string& path, std::string_view separators, std::string_view content,
                    const CompactOptions& options) {
   const std::string_view name = NamePart(path, separators);

@@ -53,6 +53,13 @@ struct CompactOptions {
   std::string backup_folder{};
 };
 
+// Whether the file at `output` may take the page compacted from the file at
+// `path`: not that file under any name (kOutputIsInput), nor its backup
+// where `options` put it (kOutputIsInput), nor a folder, device or pipe
+// (kNotRegularFile). An output not there yet may.
+Status CheckOutput(const std::string& path, const std::string& output, FileSystem& file_system,
+                   const CompactOptions& options);
+
 // Whether the file at `path` with `content` may be compacted: a failure
 // names what it is instead.
 Status CheckIsPage(const std::string& path, std::string_view separators, std::string_view content,

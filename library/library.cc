@@ -45,21 +45,17 @@ Status CompactFileTo(const std::string& path, const std::string& out_path,
                      const FileOptions& options, FileReport* report) {
   TempFiles temp_files;
   const std::unique_ptr<FileSystem> file_system = MakeNativeFileSystem(temp_files);
-  FileIdentity output;
-  if (file_system->Identify(out_path, &output).ok()) {
-    if (!output.regular) return {Failure::kNotRegularFile, out_path};
-    for (const std::string& taken : {path, MakeBackupPath(path, file_system->PathSeparators())}) {
-      FileIdentity identity;
-      if (file_system->Identify(taken, &identity).ok() && identity == output) {
-        return {Failure::kOutputIsInput, out_path};
-      }
-    }
+  const CompactOptions compact_options{
+      .force = options.force, .level = options.level, .backup_folder = options.backup_folder};
+  if (Status writable = CheckOutput(path, out_path, *file_system, compact_options);
+      !writable.ok()) {
+    return writable;
   }
   NoProgress none;
   std::string compacted;
   CompactReport copied;
-  const Status status = CompactFileCopy(path, *file_system, none, &compacted, &copied,
-                                        {.force = options.force, .level = options.level});
+  const Status status =
+      CompactFileCopy(path, *file_system, none, &compacted, &copied, compact_options);
   if (!status.ok()) return status;
   if (!options.dry_run) {
     if (Status written = file_system->WriteFile(out_path, compacted); !written.ok()) {
