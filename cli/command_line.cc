@@ -511,6 +511,17 @@ class Run {
       if (options_.verbose) lines.push_back(texts::CopyLine(copy, compressed.size()));
       done.copies.push_back({copy, compressed.size()});
     }
+    // A page another program wrote meanwhile could have lent its time to
+    // copies of what it held before: they would pass for up to date.
+    PaddedPage now;
+    if (read && (!file_system_.ReadFile(page, now).ok() || now.Page() != text.Page())) {
+      for (const CopyReport& copy : done.copies) {
+        if (copy.size) static_cast<void>(file_system_.RemoveFile(copy.path));
+      }
+      const Status changed(Failure::kChangedDuringRun, page);
+      lines.push_back(ErrorLine(texts::FailureMessage(changed)));
+      return changed;
+    }
     return {};
   }
 
