@@ -1,4 +1,5 @@
 // Runs the built program on real files in a temporary folder.
+#include <locale.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -579,35 +580,92 @@ TEST_F(CommandLineProgramTest, BackupsElsewhereAreRestoredAndDeleted) {
   EXPECT_EQ(Run({"--restore", "-c", "site/a.htm"}).status, 2);
 }
 
-// The help and the manual page list every option of the table that the
-// parser reads, and every option of the table is read as the help says.
+// The help and the manual page, in each language, list every option of the
+// table that the parser reads, and every option of the table is read as the
+// help says.
 TEST_F(CommandLineProgramTest, HelpListsEveryOption) {
-  const Result result = Run({"--help"});
-  std::ifstream manual_file(SKARVEL_MANUAL);
-  const std::string manual((std::istreambuf_iterator<char>(manual_file)),
-                           std::istreambuf_iterator<char>());
-  ASSERT_FALSE(manual.empty());
+  struct Case {
+    const char* lang;
+    std::string manual_path;
+    bool russian;
+    const char* phrase;
+  };
+  const Case cases[] = {
+      {"C", SKARVEL_DOCS "/skarvel.1", false, "compact in place with no backup"},
+      {"ru_RU.UTF-8", SKARVEL_DOCS "/ru/skarvel.1", true, "не сохраняется"},
+  };
   // The manual writes each "-" as "\-".
   auto in_manual = [](std::string_view option) {
     std::string escaped;
     for (char c : option) escaped += c == '-' ? std::string("\\-") : std::string(1, c);
     return escaped;
   };
-  for (const skarvel::OptionSpec& spec : skarvel::OptionTable()) {
-    const std::string long_name = std::string("--").append(spec.long_name);
-    const std::string short_name = spec.short_name ? std::string{'-', spec.short_name} : "";
-    std::string names = spec.short_name ? short_name + ", " : std::string();
-    names += long_name;
-    if (!spec.value_name.empty()) names.append("=").append(spec.value_name);
-    EXPECT_NE(result.out.find(names), std::string::npos) << names;
-    EXPECT_NE(manual.find(in_manual(long_name)), std::string::npos)
-        << long_name << " is not in the manual page";
-    if (spec.short_name) {
-      EXPECT_NE(manual.find(in_manual(short_name + " ")), std::string::npos)
-          << short_name << " is not in the manual page";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lang);
+    environment_["LANG"] = c.lang;
+    const Result result = Run({"--help"});
+    const std::string manual = ReadAll(c.manual_path);
+    ASSERT_FALSE(manual.empty());
+    for (const skarvel::OptionSpec& spec : skarvel::OptionTable()) {
+      const std::string long_name = std::string("--").append(spec.long_name);
+      const std::string short_name = spec.short_name ? std::string{'-', spec.short_name} : "";
+      std::string names = spec.short_name ? short_name + ", " : std::string();
+      names += long_name;
+      const std::string_view value = c.russian ? spec.value_name.russian : spec.value_name.english;
+      if (!value.empty()) names.append("=").append(value);
+      EXPECT_NE(result.out.find(names), std::string::npos) << names;
+      EXPECT_NE(manual.find(in_manual(long_name)), std::string::npos)
+          << long_name << " is not in the manual page";
+      if (spec.short_name) {
+        EXPECT_NE(manual.find(in_manual(short_name + " ")), std::string::npos)
+            << short_name << " is not in the manual page";
+      }
     }
+    EXPECT_NE(result.out.find(c.phrase), std::string::npos);
   }
-  EXPECT_NE(result.out.find("не сохраняется"), std::string::npos);
+}
+
+// The language follows the locale: English where it is not Russian, in
+// help, usage errors, failures and the report of sizes alike.
+TEST_F(CommandLineProgramTest, SpeaksEnglishOutsideARussianLocale) {
+  environment_["LANG"] = "C";
+  WriteAll(dir_ / "a.htm", kPage);
+  Result result = Run({"-v", "a.htm", "missing.htm"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "a.htm: " + std::to_string(kPage.size()) + " -> " +
+                            std::to_string(kCompacted.size()) +
+                            " bytes (-17.2%)\nskarvel: File \"missing.htm\" not found\n"
+                            "Total: 1 file, " +
+                            std::to_string(kPage.size()) + " -> " +
+                            std::to_string(kCompacted.size()) + " bytes (-17.2%)\n");
+  result = Run({"--jobs=0", "a.htm"});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.err,
+            "skarvel: the number of files at once must be a whole number from 1: \"0\"\n"
+            "Try 'skarvel --help' for more information.\n");
+  EXPECT_EQ(Run({"--help"}).out.rfind("Usage: skarvel [OPTION]... [FILE]...\n", 0), 0u);
+  // A Russian locale in a character set other than UTF-8 gets English too,
+  // which it can show; LANGUAGE's list comes first, as for gettext.
+  environment_["LANG"] = "ru_RU.KOI8-R";
+  EXPECT_EQ(Run({"a.htm", "missing.htm"}).err, "skarvel: File \"missing.htm\" not found\n");
+  environment_["LANG"] = "en_US.UTF-8";
+  environment_["LANGUAGE"] = "ru:en";
+  EXPECT_EQ(Run({"a.htm", "missing.htm"}).err, "skarvel: Файл \"missing.htm\" не найден!\n");
+
+  // The system's reasons come in the same language, where the locale is installed.
+  environment_ = {{"LANG", "C"}, {"LANGUAGE", ""}, {"LC_ALL", ""}, {"LC_MESSAGES", ""}};
+  child_setup_ = [] { std::freopen("/dev/full", "w", stdout); };
+  EXPECT_EQ(Run({"-c", "a.htm"}).err,
+            "skarvel: Cannot write to standard output: No space left on device\n");
+  if (const locale_t russian = ::newlocale(LC_ALL_MASK, "ru_RU.UTF-8", nullptr)) {
+    ::freelocale(russian);
+    environment_["LANG"] = "ru_RU.UTF-8";
+    EXPECT_EQ(Run({"-c", "a.htm"}).err,
+              "skarvel: Не удалось записать в стандартный вывод: На устройстве не осталось "
+              "свободного места\n");
+  } else {
+    ADD_FAILURE() << "the ru_RU.UTF-8 locale is not installed (tools/setup.sh test makes it)";
+  }
 }
 
 TEST(CommandLineTest, NoFileFromATerminalIsAWrongCommandLine) {
@@ -624,7 +682,7 @@ TEST(CommandLineTest, NoFileFromATerminalIsAWrongCommandLine) {
       .input_is_terminal = true,
   };
   EXPECT_EQ(skarvel::RunCommandLine({}, file_system, none, output), 2);
-  EXPECT_EQ(errors, "skarvel: не указан ни один файл\nПодробнее: skarvel --help\n");
+  EXPECT_EQ(errors, "skarvel: no files given\nTry 'skarvel --help' for more information.\n");
 }
 
 }  // namespace

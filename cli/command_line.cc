@@ -145,33 +145,37 @@ class Run {
  public:
   Run(const Options& options, FileSystem& file_system, ProgressDisplay& display,
       const CommandLineOutput& output)
-      : options_(options), file_system_(file_system), display_(display), output_(output) {}
+      : options_(options),
+        file_system_(file_system),
+        display_(display),
+        output_(output),
+        texts_(output.language) {}
 
   int Go() {
     const bool from_input =
         options_.paths.empty() ||
         std::find(options_.paths.begin(), options_.paths.end(), "-") != options_.paths.end();
     if (from_input && options_.paths.size() > 1) {
-      ReportUsage(std::string(texts::kInputAlone));
+      ReportUsage(std::string(texts_.InputAlone()));
       return kExitUsage;
     }
     if (options_.output && options_.to_stdout) {
-      ReportUsage(std::string(texts::kStdoutOrOutput));
+      ReportUsage(std::string(texts_.StdoutOrOutput()));
       return kExitUsage;
     }
     if (options_.restore && options_.delete_backups) {
-      ReportUsage(std::string(texts::kRestoreOrDelete));
+      ReportUsage(std::string(texts_.RestoreOrDelete()));
       return kExitUsage;
     }
     if ((options_.restore || options_.delete_backups) &&
         (from_input || options_.to_stdout || options_.output)) {
-      ReportUsage(std::string(texts::kBackupsNeedFiles));
+      ReportUsage(std::string(texts_.BackupsNeedFiles()));
       return kExitUsage;
     }
     // The report and the pages cannot share standard output.
     if (options_.json &&
         (options_.to_stdout || options_.output == "-" || (from_input && !options_.output))) {
-      ReportUsage(std::string(texts::kJsonOrStdout));
+      ReportUsage(std::string(texts_.JsonOrStdout()));
       return kExitUsage;
     }
     if (from_input) return CompactInput();
@@ -188,7 +192,7 @@ class Run {
       if (options_.recursive && file_system_.IsFolder(path)) {
         Walk(path, targets);
       } else if (IsBackupName(path) && !options_.force) {
-        Report(ErrorLine(texts::SkippedBackup(path)));
+        Report(ErrorLine(texts_.SkippedBackup(path)));
       } else {
         targets.push_back({path, {}});
       }
@@ -209,7 +213,7 @@ class Run {
     if (options_.restore || options_.delete_backups) return ManageBackups(unique);
     if (options_.output) {
       if (unique.size() != 1) {
-        ReportUsage(std::string(texts::kOutputNeedsOneInput));
+        ReportUsage(std::string(texts_.OutputNeedsOneInput()));
         return kExitUsage;
       }
       return CompactToOutput(unique.front());
@@ -219,7 +223,7 @@ class Run {
 
   void ReportUsage(const std::string& text) {
     output_.error(ErrorLine(text));
-    output_.error(texts::kSeeHelp);
+    output_.error(texts_.SeeHelp());
   }
 
  private:
@@ -249,7 +253,7 @@ class Run {
   int ManageBackups(const std::vector<Target>& targets) {
     int exit_status = kExitSuccess;
     for (const Target& target : targets) {
-      if (!target.failure.ok()) Report(ErrorLine(texts::FailureMessage(target.failure)));
+      if (!target.failure.ok()) Report(ErrorLine(texts_.FailureMessage(target.failure)));
       if (!target.failure.ok() || !ManageBackup(target.path)) exit_status = kExitFileFailed;
     }
     return exit_status;
@@ -260,17 +264,17 @@ class Run {
   bool ManageBackup(const std::string& path) {
     std::string backup;
     if (!BackupPathFor(path, file_system_.PathSeparators(), options_.backup_dir, &backup)) {
-      Report(ErrorLine(texts::NoPlaceForBackup(path)));
+      Report(ErrorLine(texts_.NoPlaceForBackup(path)));
       return false;
     }
     if (!file_system_.Exists(path)) {
-      Report(ErrorLine(texts::FailureMessage({Failure::kNotFound, path})));
+      Report(ErrorLine(texts_.FailureMessage({Failure::kNotFound, path})));
       return false;
     }
     if (!file_system_.Exists(backup)) {
       // Nothing to delete is nothing wrong; nothing to restore is.
       if (options_.delete_backups) return true;
-      Report(ErrorLine(texts::NoBackup(path, backup)));
+      Report(ErrorLine(texts_.NoBackup(path, backup)));
       return false;
     }
     Status status;
@@ -284,12 +288,12 @@ class Run {
       if (status.ok()) status = file_system_.WriteCopyOf(backup, path, original.Page());
     }
     if (!status.ok()) {
-      Report(ErrorLine(texts::FailureMessage(status)));
+      Report(ErrorLine(texts_.FailureMessage(status)));
       return false;
     }
     if (options_.verbose || options_.dry_run) {
-      Report(options_.delete_backups ? texts::DeletedLine(backup, options_.dry_run)
-                                     : texts::RestoredLine(path, backup, options_.dry_run));
+      Report(options_.delete_backups ? texts_.DeletedLine(backup, options_.dry_run)
+                                     : texts_.RestoredLine(path, backup, options_.dry_run));
     }
     return true;
   }
@@ -334,17 +338,17 @@ class Run {
       }
       if (!IsPage(entry.name)) continue;
       if (entry.kind == Kind::kDanglingLink) {
-        Report(ErrorLine(texts::SkippedDanglingLink(path)));
+        Report(ErrorLine(texts_.SkippedDanglingLink(path)));
       } else if (entry.kind == Kind::kSpecial) {
-        Report(ErrorLine(texts::SkippedSpecialFile(path)));
+        Report(ErrorLine(texts_.SkippedSpecialFile(path)));
       } else if (entry.kind == Kind::kFile && !entry.link) {
         targets.push_back({path, {}});
       } else if (entry.kind == Kind::kFile) {
         std::string resolved;
         if (!file_system_.ResolvePath(path, &resolved).ok() || !InsideRoots(resolved)) {
-          Report(ErrorLine(texts::SkippedLinkOutside(path)));
+          Report(ErrorLine(texts_.SkippedLinkOutside(path)));
         } else if (!IsPage(NamePart(resolved, separators))) {
-          Report(ErrorLine(texts::SkippedLinkToOther(path)));
+          Report(ErrorLine(texts_.SkippedLinkToOther(path)));
         } else {
           targets.push_back({path, {}});
         }
@@ -359,23 +363,23 @@ class Run {
   // Standard input to standard output, or to the -o file.
   int CompactInput() {
     if (options_.paths.empty() && output_.input_is_terminal) {
-      ReportUsage(std::string(texts::kNoFiles));
+      ReportUsage(std::string(texts_.NoFiles()));
       return kExitUsage;
     }
     std::string page;
     if (Status read = output_.read_input(&page); !read.ok()) {
-      Report(ErrorLine(texts::CannotReadInput(read.reason())));
+      Report(ErrorLine(texts_.CannotReadInput(read.reason())));
       return kExitFileFailed;
     }
     // A filter compacts what it is given as a page, unless that would damage it.
     if (Status page_check =
-            CheckPageContent(std::string(texts::kStandardInput), page, options_.force);
+            CheckPageContent(std::string(texts_.StandardInput()), page, options_.force);
         !page_check.ok()) {
-      Report(ErrorLine(texts::FailureMessage(page_check)));
+      Report(ErrorLine(texts_.FailureMessage(page_check)));
       return kExitFileFailed;
     }
     const std::string compacted = CompactText(page, options_.best ? Level::kBest : Level::kDefault);
-    return Deliver(std::string(texts::kStandardInput), page.size(), compacted);
+    return Deliver(std::string(texts_.StandardInput()), page.size(), compacted);
   }
 
   // Whether the -o file may be written: not the input, not its backup, not
@@ -383,16 +387,16 @@ class Run {
   bool OutputIsWritable(const std::string& input) {
     const Status status = CheckOutput(input, *options_.output, file_system_, FileOptions());
     if (status.failure() == Failure::kNotRegularFile) {
-      Report(ErrorLine(texts::OutputNotAFile(*options_.output)));
+      Report(ErrorLine(texts_.OutputNotAFile(*options_.output)));
     } else if (!status.ok()) {
-      Report(ErrorLine(texts::FailureMessage(status)));
+      Report(ErrorLine(texts_.FailureMessage(status)));
     }
     return status.ok();
   }
 
   int CompactToOutput(const Target& target) {
     if (!target.failure.ok()) {
-      Report(ErrorLine(texts::FailureMessage(target.failure)));
+      Report(ErrorLine(texts_.FailureMessage(target.failure)));
       return kExitFileFailed;
     }
     const bool to_stdout = *options_.output == "-";
@@ -402,7 +406,7 @@ class Run {
     const Status status =
         CompactFileCopy(target.path, file_system_, display_, &compacted, &report, FileOptions());
     if (!status.ok()) {
-      Report(ErrorLine(texts::FailureMessage(status)));
+      Report(ErrorLine(texts_.FailureMessage(status)));
       return kExitFileFailed;
     }
     return Deliver(target.path, report.size_before, compacted);
@@ -413,16 +417,16 @@ class Run {
     if (!options_.dry_run) {
       if (options_.output && *options_.output != "-") {
         if (Status written = file_system_.WriteFile(*options_.output, compacted); !written.ok()) {
-          Report(ErrorLine(texts::FailureMessage(written)));
+          Report(ErrorLine(texts_.FailureMessage(written)));
           return kExitFileFailed;
         }
       } else if (Status written = output_.write(compacted); !written.ok()) {
-        Report(ErrorLine(texts::CannotWriteOutput(written.reason())));
+        Report(ErrorLine(texts_.CannotWriteOutput(written.reason())));
         return kExitFileFailed;
       }
     }
     if (options_.verbose || options_.dry_run) {
-      Report(texts::SizesLine(name, before, compacted.size()));
+      Report(texts_.SizesLine(name, before, compacted.size()));
     }
     std::vector<PageCopies> copies(1);
     if (options_.output && *options_.output != "-" && !options_.dry_run) {
@@ -487,13 +491,13 @@ class Run {
                                      [encoding](const auto& e) { return e.encoding == encoding; });
       const std::string copy = page + "." + std::string(name->name);
       if (file_system_.IsCopyOf(page, copy)) {
-        if (options_.verbose) lines.push_back(texts::CopyUpToDate(copy));
+        if (options_.verbose) lines.push_back(texts_.CopyUpToDate(copy));
         done.copies.push_back({copy, std::nullopt});
         continue;
       }
       if (!read) {
         if (Status status = file_system_.ReadFile(page, text); !status.ok()) {
-          lines.push_back(ErrorLine(texts::FailureMessage(status)));
+          lines.push_back(ErrorLine(texts_.FailureMessage(status)));
           return status;
         }
         read = true;
@@ -501,14 +505,14 @@ class Run {
       std::string compressed;
       if (!Compress(encoding, text.Page(), &compressed)) {
         const Status failed(Failure::kOutOfMemory, copy);
-        lines.push_back(ErrorLine(texts::FailureMessage(failed)));
+        lines.push_back(ErrorLine(texts_.FailureMessage(failed)));
         return failed;
       }
       if (Status status = file_system_.WriteCopyOf(page, copy, compressed); !status.ok()) {
-        lines.push_back(ErrorLine(texts::FailureMessage(status)));
+        lines.push_back(ErrorLine(texts_.FailureMessage(status)));
         return status;
       }
-      if (options_.verbose) lines.push_back(texts::CopyLine(copy, compressed.size()));
+      if (options_.verbose) lines.push_back(texts_.CopyLine(copy, compressed.size()));
       done.copies.push_back({copy, compressed.size()});
     }
     // A page another program wrote meanwhile could have lent its time to
@@ -519,7 +523,7 @@ class Run {
         if (copy.size) static_cast<void>(file_system_.RemoveFile(copy.path));
       }
       const Status changed(Failure::kChangedDuringRun, page);
-      lines.push_back(ErrorLine(texts::FailureMessage(changed)));
+      lines.push_back(ErrorLine(texts_.FailureMessage(changed)));
       return changed;
     }
     return {};
@@ -577,7 +581,7 @@ class Run {
     for (auto& worker : workers) worker.join();
     if (committer) {
       if (Status synced = committer->Finish(); !synced.ok()) {
-        Report(ErrorLine(texts::FailureMessage(synced)));
+        Report(ErrorLine(texts_.FailureMessage(synced)));
         sync_failed_ = true;
       }
     }
@@ -651,18 +655,18 @@ class Run {
   // What a file has to say, and with -c its page, in the order of the files.
   void PrintResult(const std::string& path, Result& result) {
     if (!result.status.ok()) {
-      Report(ErrorLine(texts::FailureMessage(result.status)));
+      Report(ErrorLine(texts_.FailureMessage(result.status)));
       return;
     }
     if (options_.to_stdout && !options_.dry_run) {
       if (Status written = output_.write(result.page); !written.ok()) {
         result.status = {Failure::kCannotWrite, path};
-        Report(ErrorLine(texts::CannotWriteOutput(written.reason())));
+        Report(ErrorLine(texts_.CannotWriteOutput(written.reason())));
       }
     }
     std::string().swap(result.page);
     if (options_.verbose || options_.dry_run) {
-      Report(texts::SizesLine(path, result.report.size_before, result.report.size_after));
+      Report(texts_.SizesLine(path, result.report.size_before, result.report.size_after));
     }
   }
 
@@ -680,7 +684,7 @@ class Run {
       after += results_[i].report.size_after;
     }
     if ((options_.verbose || options_.dry_run) && files.size() > 1) {
-      Report(texts::TotalLine(good, before, after));
+      Report(texts_.TotalLine(good, before, after));
     }
     const std::vector<std::size_t> in_place = PagesInPlace(files);
     std::vector<std::string> pages;
@@ -719,7 +723,7 @@ class Run {
 
   void WriteJson(const std::string& json) {
     if (Status written = output_.write(json); !written.ok()) {
-      Report(ErrorLine(texts::CannotWriteOutput(written.reason())));
+      Report(ErrorLine(texts_.CannotWriteOutput(written.reason())));
     }
   }
 
@@ -731,6 +735,7 @@ class Run {
   FileSystem& file_system_;
   ProgressDisplay& display_;
   const CommandLineOutput& output_;
+  const Texts texts_;
 
   std::mutex mutex_;
   std::condition_variable changed_;
@@ -747,12 +752,13 @@ int RunCommandLine(const std::vector<std::string>& args, FileSystem& file_system
                    ProgressDisplay& display, const CommandLineOutput& output) {
   Options options;
   Run run(options, file_system, display, output);
-  if (const std::optional<UsageError> error = ParseCommandLine(args, options)) {
+  const Texts texts(output.language);
+  if (const std::optional<UsageError> error = ParseCommandLine(args, texts, options)) {
     run.ReportUsage(error->text);
     return kExitUsage;
   }
   if (options.help) {
-    output.print(HelpText());
+    output.print(HelpText(texts));
     return kExitSuccess;
   }
   if (options.version) {

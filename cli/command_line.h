@@ -9,6 +9,7 @@
 
 #include "engine/file_system.h"
 #include "engine/progress.h"
+#include "front_end/texts.h"
 
 namespace skarvel {
 
@@ -22,6 +23,7 @@ struct CommandLineOutput {
   // All of standard input.
   std::function<Status(std::string*)> read_input;
   bool input_is_terminal = true;
+  Language language = Language::kEnglish;  // of messages, reports and help
   unsigned cores = 1;
 };
 

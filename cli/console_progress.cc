@@ -16,7 +16,7 @@ void ConsoleProgress::Show() {
 void ConsoleProgress::ShowCounts(std::uint64_t files_done, std::uint64_t files,
                                  std::uint64_t bytes_done) {
   std::string counts(1, ' ');
-  counts += texts::ProgressCounts(files_done, files, bytes_done);
+  counts += texts_.ProgressCounts(files_done, files, bytes_done);
   if (counts != counts_) {
     counts_ = std::move(counts);
     if (drawn_) Draw();

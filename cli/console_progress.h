@@ -8,12 +8,13 @@
 #include <string>
 
 #include "engine/progress.h"
+#include "front_end/texts.h"
 
 namespace skarvel {
 
 class ConsoleProgress final : public ProgressDisplay {
  public:
-  explicit ConsoleProgress(std::FILE* terminal) : terminal_(terminal) {}
+  ConsoleProgress(std::FILE* terminal, Texts texts) : terminal_(terminal), texts_(texts) {}
 
   void Show() override;
   void DrawBlock(int block) override;
@@ -33,6 +34,7 @@ class ConsoleProgress final : public ProgressDisplay {
   void DrawWhenDue();
 
   std::FILE* terminal_;
+  Texts texts_;
   Clock::time_point shown_at_;
   int blocks_ = 0;
   std::string counts_;

@@ -1,5 +1,6 @@
 // The command-line program for POSIX systems.
 #include <fcntl.h>
+#include <langinfo.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -7,6 +8,7 @@
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -16,6 +18,7 @@
 
 #include "cli/command_line.h"
 #include "cli/console_progress.h"
+#include "cli/language.h"
 #include "front_end/exit_codes.h"
 #include "front_end/texts.h"
 #include "platform/posix_file_system.h"
@@ -73,6 +76,8 @@ int main(int argc, char** argv) {
   OpenClosedStandardStreams();
   RaiseOpenFileLimit();
   std::setlocale(LC_ALL, "");  // system error texts in the user's language
+  const skarvel::Texts texts(skarvel::ChooseLanguage(
+      [](const char* name) -> const char* { return std::getenv(name); }, ::nl_langinfo(CODESET)));
   // Shared with the thread that removes them on a signal, which may come
   // while main's own objects are going.
   const auto temp_files = std::make_shared<skarvel::TempFiles>();
@@ -80,13 +85,13 @@ int main(int argc, char** argv) {
     skarvel::InterruptCleanup::Start(temp_files);
   } catch (const std::system_error& error) {
     std::fprintf(stderr, "%s: %s\n", skarvel::texts::kProgramName.data(),
-                 skarvel::texts::NoThreads(error.code().message()).c_str());
+                 texts.NoThreads(error.code().message()).c_str());
     return skarvel::kExitFileFailed;
   }
   const std::vector<std::string> args(argv + 1, argv + argc);
 
   skarvel::PosixFileSystem file_system(*temp_files);
-  skarvel::ConsoleProgress bar(stderr);
+  skarvel::ConsoleProgress bar(stderr, texts);
   skarvel::NoProgress quiet;
   skarvel::ProgressDisplay& display =
       ::isatty(STDERR_FILENO) ? static_cast<skarvel::ProgressDisplay&>(bar) : quiet;
@@ -101,6 +106,7 @@ int main(int argc, char** argv) {
       .write = WriteStandardOutput,
       .read_input = ReadStandardInput,
       .input_is_terminal = ::isatty(STDIN_FILENO) != 0,
+      .language = texts.language(),
       .cores = std::max(1u, std::thread::hardware_concurrency()),
   };
   return skarvel::RunCommandLine(args, file_system, display, output);

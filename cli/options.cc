@@ -8,8 +8,10 @@
 namespace skarvel {
 namespace {
 
-// Where the help of each option begins in --help, in characters.
+// Where the help of each option begins in --help, and the widest line it
+// fills, in characters: an 80-column terminal shows each line whole.
 constexpr std::size_t kHelpColumn = 20;
+constexpr std::size_t kLineWidth = 79;
 
 std::optional<UsageError> Set(bool& field) {
   field = true;
@@ -28,109 +30,186 @@ std::vector<std::string> SplitExtensions(std::string_view list) {
   return extensions;
 }
 
-std::optional<UsageError> SetPrecompress(std::string_view value, Options& options) {
-  if (!CanPrecompress()) return UsageError{std::string(texts::kNoPrecompression)};
+std::optional<UsageError> SetPrecompress(std::string_view value, const Texts& texts,
+                                         Options& options) {
+  if (!CanPrecompress()) return UsageError{std::string(texts.NoPrecompression())};
   options.precompress.clear();
   for (const std::string& name : SplitExtensions(value)) {
     const auto encodings = Encodings();
     const auto found = std::find_if(encodings.begin(), encodings.end(),
                                     [&name](const EncodingName& e) { return e.name == name; });
-    if (found == encodings.end()) return UsageError{texts::UnknownEncoding(name)};
+    if (found == encodings.end()) return UsageError{texts.UnknownEncoding(name)};
     if (std::find(options.precompress.begin(), options.precompress.end(), found->encoding) ==
         options.precompress.end()) {
       options.precompress.push_back(found->encoding);
     }
   }
-  if (options.precompress.empty()) return UsageError{texts::UnknownEncoding(value)};
+  if (options.precompress.empty()) return UsageError{texts.UnknownEncoding(value)};
   return std::nullopt;
 }
 
-std::optional<UsageError> SetJobs(std::string_view value, Options& options) {
+std::optional<UsageError> SetJobs(std::string_view value, const Texts& texts, Options& options) {
   unsigned jobs = 0;
   for (char c : value) {
-    if (c < '0' || c > '9' || jobs > 10000) return UsageError{texts::BadJobs(value)};
+    if (c < '0' || c > '9' || jobs > 10000) return UsageError{texts.BadJobs(value)};
     jobs = jobs * 10 + static_cast<unsigned>(c - '0');
   }
-  if (value.empty() || jobs == 0) return UsageError{texts::BadJobs(value)};
+  if (value.empty() || jobs == 0) return UsageError{texts.BadJobs(value)};
   options.jobs = jobs;
   return std::nullopt;
 }
 
-std::optional<UsageError> SetExtensions(std::string_view value, Options& options) {
+std::optional<UsageError> SetExtensions(std::string_view value, const Texts& texts,
+                                        Options& options) {
   options.extensions = SplitExtensions(value);
-  if (options.extensions.empty()) return UsageError{std::string(texts::kEmptyExtensions)};
+  if (options.extensions.empty()) return UsageError{std::string(texts.EmptyExtensions())};
   return std::nullopt;
 }
 
 constexpr OptionSpec kOptions[] = {
-    {'r', "recursive", "",
-     "обходить названные папки со всеми вложенными; страницы —\n"
-     "файлы .htm, .html, .shtm, .shtml и .xhtml, кроме \"BackUp - *\";\n"
-     "ссылки на папки не обходятся",
-     [](std::string_view, Options& o) { return Set(o.recursive); }},
-    {'\0', "ext", "СПИСОК",
-     "другие расширения страниц, через запятую: --ext=htm,php; по ним\n"
-     "-r выбирает файлы, а названные файлы считаются страницами",
+    {'r',
+     "recursive",
+     {},
+     {"walk the folders named, with all folders inside them; pages are "
+      "files .htm, .html, .shtm, .shtml and .xhtml, except \"BackUp - *\"; "
+      "links to folders are not followed",
+      "обходить названные папки со всеми вложенными; страницы — "
+      "файлы .htm, .html, .shtm, .shtml и .xhtml, кроме \"BackUp - *\"; "
+      "ссылки на папки не обходятся"},
+     [](std::string_view, const Texts&, Options& o) { return Set(o.recursive); }},
+    {'\0',
+     "ext",
+     {"LIST", "СПИСОК"},
+     {"other page extensions, separated by commas: --ext=htm,php; -r picks "
+      "files by them, and files named are taken for pages",
+      "другие расширения страниц, через запятую: --ext=htm,php; по ним "
+      "-r выбирает файлы, а названные файлы считаются страницами"},
      SetExtensions},
-    {'j', "jobs", "N", "сжимать N файлов сразу (по умолчанию — по числу ядер)", SetJobs},
-    {'c', "stdout", "",
-     "писать сжатые страницы в стандартный вывод; файлы не меняются,\n"
-     "копий нет",
-     [](std::string_view, Options& o) { return Set(o.to_stdout); }},
-    {'o', "output", "ФАЙЛ",
-     "записать сжатую страницу (одну) в ФАЙЛ; исходный не меняется,\n"
-     "копии нет",
-     [](std::string_view value, Options& o) -> std::optional<UsageError> {
+    {'j',
+     "jobs",
+     {"N", "N"},
+     {"compact N files at once (by default as many as there are cores)",
+      "сжимать N файлов сразу (по умолчанию — по числу ядер)"},
+     SetJobs},
+    {'c',
+     "stdout",
+     {},
+     {"write compacted pages to standard output; files are not changed, "
+      "no backups",
+      "писать сжатые страницы в стандартный вывод; файлы не меняются, "
+      "копий нет"},
+     [](std::string_view, const Texts&, Options& o) { return Set(o.to_stdout); }},
+    {'o',
+     "output",
+     {"FILE", "ФАЙЛ"},
+     {"write the compacted page (one) to FILE; the original is not changed, "
+      "no backup",
+      "записать сжатую страницу (одну) в ФАЙЛ; исходный не меняется, "
+      "копии нет"},
+     [](std::string_view value, const Texts&, Options& o) -> std::optional<UsageError> {
        o.output = std::string(value);
        return std::nullopt;
      }},
-    {'n', "dry-run", "", "ничего не записывать, только сообщить, сколько бы сэкономилось",
-     [](std::string_view, Options& o) { return Set(o.dry_run); }},
-    {'v', "verbose", "", "для каждого файла — размеры до и после, в конце — итог",
-     [](std::string_view, Options& o) { return Set(o.verbose); }},
-    {'\0', "json", "",
-     "отчёт для программ в стандартный вывод: по объекту JSON на строку\n"
-     "для каждого файла и итог, на английском, какой бы ни был язык",
-     [](std::string_view, Options& o) { return Set(o.json); }},
-    {'q', "quiet", "", "ничего не сообщать, даже ошибки: о них скажет только код возврата",
-     [](std::string_view, Options& o) { return Set(o.quiet); }},
-    {'\0', "best", "",
-     "сжимать сильнее: убрать и то, без чего по стандарту HTML браузер\n"
-     "строит тот же документ, — необязательные закрывающие теги,\n"
-     "кавычки и пустые значения атрибутов, \"/\" пустых элементов",
-     [](std::string_view, Options& o) { return Set(o.best); }},
-    {'\0', "precompress", "СПИСОК",
-     "положить рядом со сжатой страницей её сжатые копии для веб-сервера:\n"
-     "gz, br, zst через запятую (page.html.gz, .br, .zst) — с тем же\n"
-     "временем изменения и правами; актуальные копии не пишутся заново",
+    {'n',
+     "dry-run",
+     {},
+     {"write nothing, only tell how much would be saved",
+      "ничего не записывать, только сообщить, сколько бы сэкономилось"},
+     [](std::string_view, const Texts&, Options& o) { return Set(o.dry_run); }},
+    {'v',
+     "verbose",
+     {},
+     {"sizes before and after for each file, and a total at the end",
+      "для каждого файла — размеры до и после, в конце — итог"},
+     [](std::string_view, const Texts&, Options& o) { return Set(o.verbose); }},
+    {'\0',
+     "json",
+     {},
+     {"a report for programs on standard output: one JSON object a line "
+      "for each file and the totals, in English whatever the language",
+      "отчёт для программ в стандартный вывод: по объекту JSON на строку "
+      "для каждого файла и итог, на английском, какой бы ни был язык"},
+     [](std::string_view, const Texts&, Options& o) { return Set(o.json); }},
+    {'q',
+     "quiet",
+     {},
+     {"report nothing, not even errors: only the exit status tells of them",
+      "ничего не сообщать, даже ошибки: о них скажет только код возврата"},
+     [](std::string_view, const Texts&, Options& o) { return Set(o.quiet); }},
+    {'\0',
+     "best",
+     {},
+     {"compact harder: also take out what the HTML standard lets a browser "
+      "build the same document without: optional end tags, quotes and "
+      "empty values of attributes, the \"/\" of void elements",
+      "сжимать сильнее: убрать и то, без чего по стандарту HTML браузер "
+      "строит тот же документ, — необязательные закрывающие теги, "
+      "кавычки и пустые значения атрибутов, \"/\" пустых элементов"},
+     [](std::string_view, const Texts&, Options& o) { return Set(o.best); }},
+    {'\0',
+     "precompress",
+     {"LIST", "СПИСОК"},
+     {"put compressed copies of each compacted page beside it for a web "
+      "server: gz, br, zst separated by commas (page.html.gz, .br, .zst), "
+      "with the page's time and permissions; copies up to date stay",
+      "положить рядом со сжатой страницей её сжатые копии для веб-сервера: "
+      "gz, br, zst через запятую (page.html.gz, .br, .zst) — с тем же "
+      "временем изменения и правами; актуальные копии не пишутся заново"},
      SetPrecompress},
-    {'\0', "backup-dir", "ПАПКА",
-     "класть резервные копии не рядом, а в ПАПКУ, по тем же путям, что\n"
-     "у файлов (site/a.html → ПАПКА/site/a.html); папки создаются",
-     [](std::string_view value, Options& o) -> std::optional<UsageError> {
-       if (value.empty()) return UsageError{texts::MissingArgument("--backup-dir")};
+    {'\0',
+     "backup-dir",
+     {"DIR", "ПАПКА"},
+     {"keep backups not beside the files but in DIR, at the files' own "
+      "paths (site/a.html -> DIR/site/a.html); folders are made as needed",
+      "класть резервные копии не рядом, а в ПАПКУ, по тем же путям, что "
+      "у файлов (site/a.html → ПАПКА/site/a.html); папки создаются"},
+     [](std::string_view value, const Texts& texts, Options& o) -> std::optional<UsageError> {
+       if (value.empty()) return UsageError{texts.MissingArgument("--backup-dir")};
        o.backup_dir = std::string(value);
        return std::nullopt;
      }},
-    {'\0', "restore", "",
-     "вернуть названным страницам (с -r — всем в папках) их резервные\n"
-     "копии, с их временем и правами; копии остаются",
-     [](std::string_view, Options& o) { return Set(o.restore); }},
-    {'\0', "delete-backups", "",
-     "удалить резервные копии названных страниц (с -r — всех в папках),\n"
-     "если сами страницы на месте",
-     [](std::string_view, Options& o) { return Set(o.delete_backups); }},
-    {'\0', "no-backup", "", "сжимать на месте без копии: исходный файл не сохраняется!",
-     [](std::string_view, Options& o) { return Set(o.no_backup); }},
-    {'\0', "force", "",
-     "сжимать и файлы, не похожие на HTML-страницы (без расширения\n"
-     "страницы и без HTML в начале, с двоичными данными), и\n"
-     "резервные копии \"BackUp - *\"; в UTF-16 и UTF-32 — никогда",
-     [](std::string_view, Options& o) { return Set(o.force); }},
-    {'h', "help", "", "показать эту справку и выйти",
-     [](std::string_view, Options& o) { return Set(o.help); }},
-    {'V', "version", "", "показать версию и выйти",
-     [](std::string_view, Options& o) { return Set(o.version); }},
+    {'\0',
+     "restore",
+     {},
+     {"put back the backups of the pages named (with -r, of all pages in "
+      "the folders), with their times and permissions; the backups stay",
+      "вернуть названным страницам (с -r — всем в папках) их резервные "
+      "копии, с их временем и правами; копии остаются"},
+     [](std::string_view, const Texts&, Options& o) { return Set(o.restore); }},
+    {'\0',
+     "delete-backups",
+     {},
+     {"delete the backups of the pages named (with -r, of all pages in the "
+      "folders) where the pages themselves are there",
+      "удалить резервные копии названных страниц (с -r — всех в папках), "
+      "если сами страницы на месте"},
+     [](std::string_view, const Texts&, Options& o) { return Set(o.delete_backups); }},
+    {'\0',
+     "no-backup",
+     {},
+     {"compact in place with no backup: the original file is not kept!",
+      "сжимать на месте без копии: исходный файл не сохраняется!"},
+     [](std::string_view, const Texts&, Options& o) { return Set(o.no_backup); }},
+    {'\0',
+     "force",
+     {},
+     {"compact files that do not look like HTML pages too (without a page's "
+      "extension and without HTML at their start, with binary data), and "
+      "backups \"BackUp - *\"; never pages in UTF-16 or UTF-32",
+      "сжимать и файлы, не похожие на HTML-страницы (без расширения "
+      "страницы и без HTML в начале, с двоичными данными), и "
+      "резервные копии \"BackUp - *\"; в UTF-16 и UTF-32 — никогда"},
+     [](std::string_view, const Texts&, Options& o) { return Set(o.force); }},
+    {'h',
+     "help",
+     {},
+     {"show this help and exit", "показать эту справку и выйти"},
+     [](std::string_view, const Texts&, Options& o) { return Set(o.help); }},
+    {'V',
+     "version",
+     {},
+     {"show the version and exit", "показать версию и выйти"},
+     [](std::string_view, const Texts&, Options& o) { return Set(o.version); }},
 };
 
 const OptionSpec* FindLong(std::string_view name) {
@@ -154,13 +233,31 @@ std::size_t Width(std::string_view text) {
   }));
 }
 
+// Takes from `text` the words up to the next space where a line may break:
+// not inside a quoted name such as "BackUp - *", nor before a dash.
+std::string_view NextUnbrokenRun(std::string_view& text) {
+  std::size_t end = 0;
+  bool quoted = false;
+  for (; end < text.size(); ++end) {
+    if (text[end] == '"') quoted = !quoted;
+    if (text[end] != ' ' || quoted) continue;
+    const std::string_view next = text.substr(end + 1);
+    if (next.starts_with("- ") || next.starts_with("\u2014 ")) continue;
+    break;
+  }
+  const std::string_view run = text.substr(0, end);
+  text.remove_prefix(std::min(end + 1, text.size()));
+  return run;
+}
+
 }  // namespace
 
 std::span<const OptionSpec> OptionTable() {
   return kOptions;
 }
 
-std::optional<UsageError> ParseCommandLine(const std::vector<std::string>& args, Options& options) {
+std::optional<UsageError> ParseCommandLine(const std::vector<std::string>& args, const Texts& texts,
+                                           Options& options) {
   bool options_end = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -184,29 +281,29 @@ std::optional<UsageError> ParseCommandLine(const std::vector<std::string>& args,
       const std::string name = arg.substr(0, equals);
       const bool has_value = equals != std::string::npos;
       const OptionSpec* spec = FindLong(std::string_view(name).substr(2));
-      if (!spec || (spec->value_name.empty() && has_value)) {
-        return UsageError{texts::UnknownOption(arg)};
+      if (!spec || (spec->value_name.english.empty() && has_value)) {
+        return UsageError{texts.UnknownOption(arg)};
       }
       std::string value;
-      if (!spec->value_name.empty()) {
+      if (!spec->value_name.english.empty()) {
         const std::optional<std::string> given =
             value_of(has_value ? arg.substr(equals + 1) : std::string(), has_value);
-        if (!given) return UsageError{texts::MissingArgument(name)};
+        if (!given) return UsageError{texts.MissingArgument(name)};
         value = *given;
       }
-      if (auto error = spec->apply(value, options)) return error;
+      if (auto error = spec->apply(value, texts, options)) return error;
     } else {
       for (std::size_t k = 1; k < arg.size(); ++k) {
         const OptionSpec* spec = FindShort(arg[k]);
-        if (!spec) return UsageError{texts::UnknownOption(arg)};
-        if (spec->value_name.empty()) {
-          if (auto error = spec->apply("", options)) return error;
+        if (!spec) return UsageError{texts.UnknownOption(arg)};
+        if (spec->value_name.english.empty()) {
+          if (auto error = spec->apply("", texts, options)) return error;
           continue;
         }
         const std::string rest = arg.substr(k + 1);
         const std::optional<std::string> value = value_of(rest, !rest.empty());
-        if (!value) return UsageError{texts::MissingArgument(std::string("-") + arg[k])};
-        if (auto error = spec->apply(*value, options)) return error;
+        if (!value) return UsageError{texts.MissingArgument(std::string("-") + arg[k])};
+        if (auto error = spec->apply(*value, texts, options)) return error;
         break;
       }
     }
@@ -214,24 +311,43 @@ std::optional<UsageError> ParseCommandLine(const std::vector<std::string>& args,
   return std::nullopt;
 }
 
-std::string HelpText() {
-  std::string help(texts::kUsageIntro);
+std::string HelpText(const Texts& texts) {
+  std::string help(texts.UsageIntro());
   for (const OptionSpec& spec : kOptions) {
     std::string names =
         spec.short_name ? std::string("  -") + spec.short_name + ", --" : std::string("      --");
     names += spec.long_name;
-    if (!spec.value_name.empty()) names.append("=").append(spec.value_name);
+    if (!spec.value_name.english.empty()) names.append("=").append(texts(spec.value_name));
     help += names;
-    help.append(kHelpColumn > Width(names) ? kHelpColumn - Width(names) : 1, ' ');
-    for (std::string_view rest = spec.help;;) {
-      const std::size_t end = rest.find('\n');
-      help.append(rest.substr(0, end)).append("\n");
-      if (end == std::string_view::npos) break;
-      rest.remove_prefix(end + 1);
-      help.append(kHelpColumn, ' ');
+    // A name too long for its column puts its help on the next line, as GNU
+    // programs do.
+    std::size_t column = Width(names);
+    if (column + 1 >= kHelpColumn) {
+      help += '\n';
+      column = 0;
     }
+    std::string_view rest = texts(spec.help);
+    bool first = true;
+    while (!rest.empty()) {
+      const std::string_view word = NextUnbrokenRun(rest);
+      if (!first && column + 1 + Width(word) > kLineWidth) {
+        help += '\n';
+        column = 0;
+      }
+      if (column < kHelpColumn) {
+        help.append(kHelpColumn - column, ' ');
+        column = kHelpColumn;
+      } else {
+        help += ' ';
+        ++column;
+      }
+      help += word;
+      column += Width(word);
+      first = false;
+    }
+    help += '\n';
   }
-  help += texts::kUsageEnd;
+  help += texts.UsageEnd();
   return help;
 }
 

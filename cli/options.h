@@ -11,6 +11,7 @@
 
 #include "cli/precompress.h"
 #include "engine/page_check.h"
+#include "front_end/texts.h"
 
 namespace skarvel {
 
@@ -43,12 +44,12 @@ struct UsageError {
 };
 
 struct OptionSpec {
-  char short_name;              // '\0' where it has none
-  std::string_view long_name;   // without its "--"
-  std::string_view value_name;  // what its value is called; empty for a flag
-  std::string_view help;        // its lines in --help, '\n' between them
+  char short_name;             // '\0' where it has none
+  std::string_view long_name;  // without its "--"
+  Localized value_name;        // what its value is called; empty for a flag
+  Localized help;              // its help, which --help wraps to 80 columns
   // Sets what the option asks for; `value` is empty for a flag.
-  std::optional<UsageError> (*apply)(std::string_view value, Options& options);
+  std::optional<UsageError> (*apply)(std::string_view value, const Texts& texts, Options& options);
 };
 
 std::span<const OptionSpec> OptionTable();
@@ -57,9 +58,10 @@ std::span<const OptionSpec> OptionTable();
 // attached or next ("-j4", "-j 4"), long ones with "=" or the next argument,
 // "--" before names that begin with "-", and "-" for standard input. "/?"
 // asks for help, as Windows programs do.
-std::optional<UsageError> ParseCommandLine(const std::vector<std::string>& args, Options& options);
+std::optional<UsageError> ParseCommandLine(const std::vector<std::string>& args, const Texts& texts,
+                                           Options& options);
 
 // The text of --help.
-std::string HelpText();
+std::string HelpText(const Texts& texts);
 
 }  // namespace skarvel

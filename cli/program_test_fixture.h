@@ -78,6 +78,9 @@ class CommandLineProgramTest : public testing::Test {
       }
       std::freopen(OutPath().c_str(), "w", stdout);
       std::freopen(ErrPath().c_str(), "w", stderr);
+      for (const auto& [name, value] : environment_) {
+        value.empty() ? ::unsetenv(name.c_str()) : ::setenv(name.c_str(), value.c_str(), 1);
+      }
       if (child_setup_) child_setup_();
       std::vector<char*> argv{const_cast<char*>(SKARVEL_BINARY)};
       for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -120,6 +123,10 @@ class CommandLineProgramTest : public testing::Test {
   fs::path ErrPath() const { return dir_.parent_path() / (dir_.filename().string() + ".err"); }
 
   fs::path dir_;
+  // The started program's locale; an empty value unsets the variable. Most
+  // tests read the program's Russian texts.
+  std::map<std::string, std::string> environment_{
+      {"LANG", "ru_RU.UTF-8"}, {"LANGUAGE", ""}, {"LC_ALL", ""}, {"LC_MESSAGES", ""}};
   // Runs in the started program's process just before the program itself.
   std::function<void()> child_setup_;
 };

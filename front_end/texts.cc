@@ -1,16 +1,7 @@
 #include "front_end/texts.h"
 
-namespace skarvel::texts {
-namespace {
-
-std::string Quoted(std::string_view path) {
-  std::string text = "\"";
-  text += Printable(path);
-  text += '"';
-  return text;
-}
-
-}  // namespace
+namespace skarvel {
+namespace texts {
 
 std::string Printable(std::string_view name) {
   static constexpr char kHex[] = "0123456789ABCDEF";
@@ -35,91 +26,206 @@ std::string Printable(std::string_view name) {
   return text;
 }
 
-std::string SkippedBackup(std::string_view path) {
-  return Quoted(path) + " — резервная копия, пропущена (сжать её всё равно: --force)";
+}  // namespace texts
+
+namespace {
+
+using texts::Printable;
+
+std::string Quoted(std::string_view path) {
+  std::string text = "\"";
+  text += Printable(path);
+  text += '"';
+  return text;
 }
 
-std::string SkippedLinkOutside(std::string_view path) {
-  return Quoted(path) + " — ссылка за пределы обходимых папок, пропущена";
+}  // namespace
+
+std::string_view Texts::UsageIntro() const {
+  return (*this)(
+      {"Usage: skarvel [OPTION]... [FILE]...\n"
+       "Compacts HTML pages in place without changing what a reader sees. The\n"
+       "untouched copy of each file stays beside it as \"BackUp - <file name>\".\n"
+       "With no files while input is not a terminal, and with the file \"-\", reads\n"
+       "standard input and writes the compacted page to standard output. Only pages\n"
+       "are compacted: files with a page's extension or with HTML at their start;\n"
+       "not files with binary data, nor pages in UTF-16 or UTF-32.\n"
+       "\n",
+       "Использование: skarvel [ПАРАМЕТР]... [ФАЙЛ]...\n"
+       "Сжимает HTML-страницы на месте, не меняя того, что видит читатель. Нетронутая\n"
+       "копия каждого файла остаётся рядом с ним под именем \"BackUp - <имя файла>\".\n"
+       "Без файлов, когда ввод не терминал, и с файлом \"-\" читает стандартный ввод\n"
+       "и пишет сжатую страницу в стандартный вывод. Сжимаются только страницы: файлы\n"
+       "с расширением страницы или с HTML в начале; с двоичными данными, в UTF-16 и\n"
+       "UTF-32 — нет.\n"
+       "\n"});
 }
 
-std::string SkippedLinkToOther(std::string_view path) {
-  return Quoted(path) + " — ссылка не на страницу, пропущена";
+std::string_view Texts::UsageEnd() const {
+  return (*this)(
+      {"  --                what follows are file names, even if they begin with \"-\"\n"
+       "\n"
+       "Exit status: 0 if every file was compacted; 1 if at least one could not be;\n"
+       "2 if the command line is wrong.\n",
+       "  --                всё, что дальше, — имена файлов, даже начинающиеся с \"-\"\n"
+       "\n"
+       "Код возврата: 0, если все файлы сжаты; 1, если хотя бы один сжать не удалось;\n"
+       "2, если командная строка неверна.\n"});
 }
 
-std::string SkippedDanglingLink(std::string_view path) {
-  return Quoted(path) + " — ссылка на файл, которого нет, пропущена";
+std::string_view Texts::NoFiles() const {
+  return (*this)({"no files given", "не указан ни один файл"});
 }
 
-std::string SkippedSpecialFile(std::string_view path) {
-  return Quoted(path) + " — не обычный файл, пропущен";
+std::string_view Texts::SeeHelp() const {
+  return (*this)({"Try 'skarvel --help' for more information.", "Подробнее: skarvel --help"});
 }
 
-std::string OutputIsInput(std::string_view output) {
+std::string_view Texts::StandardInput() const {
+  return (*this)({"(standard input)", "(стандартный ввод)"});
+}
+
+std::string_view Texts::InputAlone() const {
+  return (*this)({"\"-\" (standard input) is compacted alone, without other files",
+                  "\"-\" (стандартный ввод) сжимается только один, без других файлов"});
+}
+
+std::string_view Texts::OutputNeedsOneInput() const {
+  return (*this)({"-o compacts one file only", "с -o сжимается только один файл"});
+}
+
+std::string_view Texts::StdoutOrOutput() const {
+  return (*this)({"-c and -o make no sense together", "-c и -o вместе не имеют смысла"});
+}
+
+std::string_view Texts::JsonOrStdout() const {
+  return (*this)(
+      {"--json writes its report to standard output: pages cannot go there too (-c, -o -, "
+       "input without -o)",
+       "--json пишет отчёт в стандартный вывод: страницы туда же (-c, -o -, ввод без -o) "
+       "нельзя"});
+}
+
+std::string_view Texts::NoPrecompression() const {
+  return (*this)({"this build cannot compress copies: --precompress is not available",
+                  "эта сборка не умеет сжимать копии: --precompress недоступен"});
+}
+
+std::string_view Texts::EmptyExtensions() const {
+  return (*this)({"the --ext list is empty", "список расширений --ext пуст"});
+}
+
+std::string_view Texts::RestoreOrDelete() const {
+  return (*this)({"--restore and --delete-backups cannot go together",
+                  "--restore и --delete-backups вместе нельзя"});
+}
+
+std::string_view Texts::BackupsNeedFiles() const {
+  return (*this)({"--restore and --delete-backups work on files in place: not with -c, -o or input",
+                  "--restore и --delete-backups работают с файлами на месте: без -c, -o и ввода"});
+}
+
+std::string Texts::SkippedBackup(std::string_view path) const {
+  return Quoted(path) + Pick(" is a backup, skipped (to compact it anyway: --force)",
+                             " — резервная копия, пропущена (сжать её всё равно: --force)");
+}
+
+std::string Texts::SkippedLinkOutside(std::string_view path) const {
+  return Quoted(path) + Pick(" is a link out of the folders walked, skipped",
+                             " — ссылка за пределы обходимых папок, пропущена");
+}
+
+std::string Texts::SkippedLinkToOther(std::string_view path) const {
+  return Quoted(path) +
+         Pick(" is a link to something not a page, skipped", " — ссылка не на страницу, пропущена");
+}
+
+std::string Texts::SkippedDanglingLink(std::string_view path) const {
+  return Quoted(path) + Pick(" is a link to a file that does not exist, skipped",
+                             " — ссылка на файл, которого нет, пропущена");
+}
+
+std::string Texts::SkippedSpecialFile(std::string_view path) const {
+  return Quoted(path) + Pick(" is not a regular file, skipped", " — не обычный файл, пропущен");
+}
+
+std::string Texts::OutputIsInput(std::string_view output) const {
   return "-o " + Quoted(output) +
-         ": это сам сжимаемый файл или его резервная копия; ничего не записано";
+         Pick(": this is the file being compacted or its backup; nothing written",
+              ": это сам сжимаемый файл или его резервная копия; ничего не записано");
 }
 
-std::string OutputNotAFile(std::string_view output) {
-  return "-o " + Quoted(output) + ": это не обычный файл; ничего не записано";
+std::string Texts::OutputNotAFile(std::string_view output) const {
+  return "-o " + Quoted(output) +
+         Pick(": this is not a regular file; nothing written",
+              ": это не обычный файл; ничего не записано");
 }
 
-std::string CannotReadInput(std::string_view reason) {
-  return "Не удалось прочитать стандартный ввод: " + std::string(reason);
+std::string Texts::CannotReadInput(std::string_view reason) const {
+  return Pick("Cannot read standard input: ", "Не удалось прочитать стандартный ввод: ") +
+         std::string(reason);
 }
 
-std::string CannotWriteOutput(std::string_view reason) {
-  return "Не удалось записать в стандартный вывод: " + std::string(reason);
+std::string Texts::CannotWriteOutput(std::string_view reason) const {
+  return Pick("Cannot write to standard output: ", "Не удалось записать в стандартный вывод: ") +
+         std::string(reason);
 }
 
-std::string NoThreads(std::string_view reason) {
-  return "Не удалось запустить поток: " + std::string(reason) + ". Ни один файл не изменён";
+std::string Texts::NoThreads(std::string_view reason) const {
+  return Pick("Cannot start a thread: ", "Не удалось запустить поток: ") + std::string(reason) +
+         Pick(". No file was changed", ". Ни один файл не изменён");
 }
 
-std::string UnknownOption(std::string_view option) {
-  return "неизвестный параметр " + Quoted(option);
+std::string Texts::UnknownOption(std::string_view option) const {
+  return Pick("unknown option ", "неизвестный параметр ") + Quoted(option);
 }
 
-std::string MissingArgument(std::string_view option) {
-  return "параметру " + Quoted(option) + " нужно значение";
+std::string Texts::MissingArgument(std::string_view option) const {
+  return russian() ? "параметру " + Quoted(option) + " нужно значение"
+                   : "option " + Quoted(option) + " needs a value";
 }
 
-std::string BadJobs(std::string_view value) {
-  return "число файлов сразу должно быть целым от 1: " + Quoted(value);
+std::string Texts::BadJobs(std::string_view value) const {
+  return Pick("the number of files at once must be a whole number from 1: ",
+              "число файлов сразу должно быть целым от 1: ") +
+         Quoted(value);
 }
 
-std::string UnknownEncoding(std::string_view name) {
-  return "неизвестный вид сжатия для --precompress (бывают gz, br, zst): " + Quoted(name);
+std::string Texts::UnknownEncoding(std::string_view name) const {
+  return Pick("unknown compression for --precompress (there are gz, br, zst): ",
+              "неизвестный вид сжатия для --precompress (бывают gz, br, zst): ") +
+         Quoted(name);
 }
 
-std::string GroupedNumber(std::uint64_t number) {
-  std::string digits = std::to_string(number);
+std::string Texts::GroupedNumber(std::uint64_t number) const {
+  const std::string_view separator = russian() ? "\u00A0" : ",";  // a no-break space
+  const std::string digits = std::to_string(number);
   std::string grouped;
   for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += "\u00A0";  // no-break space
+    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += separator;
     grouped += digits[i];
   }
   return grouped;
 }
 
-namespace {
-
-// "−19,0 %": the share saved, with a decimal comma and a true minus.
-std::string PercentSaved(std::uint64_t before, std::uint64_t after,
-                         std::string_view minus = "\u2212") {
+// "−19,0 %" or "-19.0%": the share saved, with the language's decimal mark
+// and `minus` before it.
+std::string Texts::PercentSaved(std::uint64_t before, std::uint64_t after,
+                                std::string_view minus) const {
   const std::uint64_t saved = before - after;
   const std::uint64_t tenths = before == 0 ? 0 : (saved * 1000 + before / 2) / before;
-  return std::string(minus) + std::to_string(tenths / 10) + "," + std::to_string(tenths % 10) +
-         "\u00A0%";
+  return std::string(minus) + std::to_string(tenths / 10) + (russian() ? "," : ".") +
+         std::to_string(tenths % 10) + (russian() ? "\u00A0%" : "%");
 }
 
-std::string SizesBeforeAndAfter(std::uint64_t before, std::uint64_t after) {
-  return GroupedNumber(before) + " \u2192 " + GroupedNumber(after) + " байт (" +
-         PercentSaved(before, after) + ")";
+std::string Texts::SizesBeforeAndAfter(std::uint64_t before, std::uint64_t after) const {
+  return GroupedNumber(before) + Pick(" -> ", " \u2192 ") + GroupedNumber(after) +
+         Pick(" bytes (", " байт (") + PercentSaved(before, after, Pick("-", "\u2212")) + ")";
 }
 
-// "файл", "файла" or "файлов", as the number asks.
-std::string_view Files(std::uint64_t count) {
+// "файл", "файла" or "файлов", as the number asks; "file" or "files".
+std::string_view Texts::Files(std::uint64_t count) const {
+  if (!russian()) return count == 1 ? "file" : "files";
   if (count % 100 >= 11 && count % 100 <= 14) return "файлов";
   switch (count % 10) {
     case 1:
@@ -133,129 +239,171 @@ std::string_view Files(std::uint64_t count) {
   }
 }
 
-std::string Megabytes(std::uint64_t bytes) {
-  const std::uint64_t tenths = (bytes * 10 + (1 << 19)) >> 20;
-  return std::to_string(tenths / 10) + "," + std::to_string(tenths % 10);
-}
-
-}  // namespace
-
-std::string SizesLine(std::string_view name, std::uint64_t before, std::uint64_t after) {
-  if (before == after) return Printable(name) + ": " + GroupedNumber(before) + " байт, уже сжат";
+std::string Texts::SizesLine(std::string_view name, std::uint64_t before,
+                             std::uint64_t after) const {
+  if (before == after) {
+    return Printable(name) + ": " + GroupedNumber(before) +
+           Pick(" bytes, already compact", " байт, уже сжат");
+  }
   return Printable(name) + ": " + SizesBeforeAndAfter(before, after);
 }
 
-std::string CopyLine(std::string_view name, std::uint64_t size) {
-  return Printable(name) + ": " + GroupedNumber(size) + " байт";
+std::string Texts::CopyLine(std::string_view name, std::uint64_t size) const {
+  return Printable(name) + ": " + GroupedNumber(size) + Pick(" bytes", " байт");
 }
 
-std::string CopyUpToDate(std::string_view name) {
-  return Printable(name) + ": уже есть";
+std::string Texts::CopyUpToDate(std::string_view name) const {
+  return Printable(name) + Pick(": up to date", ": уже есть");
 }
 
-std::string TotalLine(std::uint64_t files, std::uint64_t before, std::uint64_t after) {
-  return "Всего: " + GroupedNumber(files) + " " + std::string(Files(files)) + ", " +
-         SizesBeforeAndAfter(before, after);
+std::string Texts::TotalLine(std::uint64_t files, std::uint64_t before, std::uint64_t after) const {
+  return Pick("Total: ", "Всего: ") + GroupedNumber(files) + " " + std::string(Files(files)) +
+         ", " + SizesBeforeAndAfter(before, after);
 }
 
-std::string Saved(std::uint64_t before, std::uint64_t after) {
+std::string Texts::Saved(std::uint64_t before, std::uint64_t after) const {
   // No arrow and no true minus: glyphs that not every Windows's dialog font has.
-  return "Готово: с " + GroupedNumber(before) + " до " + GroupedNumber(after) + " байт (" +
-         PercentSaved(before, after, "-") + ")";
+  const std::string percent = PercentSaved(before, after, "-");
+  return russian() ? "Готово: с " + GroupedNumber(before) + " до " + GroupedNumber(after) +
+                         " байт (" + percent + ")"
+                   : "Done: from " + GroupedNumber(before) + " to " + GroupedNumber(after) +
+                         " bytes (" + percent + ")";
 }
 
-std::string ProgressCounts(std::uint64_t files_done, std::uint64_t files,
-                           std::uint64_t bytes_done) {
+std::string Texts::ProgressCounts(std::uint64_t files_done, std::uint64_t files,
+                                  std::uint64_t bytes_done) const {
+  const std::uint64_t tenths = (bytes_done * 10 + (1 << 19)) >> 20;
+  const std::string megabytes =
+      std::to_string(tenths / 10) + (russian() ? "," : ".") + std::to_string(tenths % 10);
   return std::to_string(files_done) + "/" + std::to_string(files) + " " +
-         std::string(Files(files)) + ", " + Megabytes(bytes_done) + " МБ";
+         std::string(Files(files)) + ", " + megabytes + Pick(" MB", " МБ");
 }
 
-std::string RestoredLine(std::string_view path, std::string_view backup, bool dry_run) {
-  return Printable(path) + (dry_run ? ": будет восстановлен из " : ": восстановлен из ") +
+std::string Texts::RestoredLine(std::string_view path, std::string_view backup,
+                                bool dry_run) const {
+  if (russian()) {
+    return Printable(path) + (dry_run ? ": будет восстановлен из " : ": восстановлен из ") +
+           Printable(backup);
+  }
+  return Printable(path) + (dry_run ? ": would be restored from " : ": restored from ") +
          Printable(backup);
 }
 
-std::string NoBackup(std::string_view path, std::string_view backup) {
-  return "Нет резервной копии файла " + Quoted(path) + ": " + Quoted(backup) +
-         " не найдена. Файл не изменён";
+std::string Texts::NoBackup(std::string_view path, std::string_view backup) const {
+  return russian() ? "Нет резервной копии файла " + Quoted(path) + ": " + Quoted(backup) +
+                         " не найдена. Файл не изменён"
+                   : "No backup of " + Quoted(path) + ": " + Quoted(backup) +
+                         " not found. The file is unchanged";
 }
 
-std::string NoPlaceForBackup(std::string_view path) {
-  return "Путь " + Quoted(path) +
-         " выходит за начало (\"..\"): в папке резервных копий ему нет места. Файл не изменён";
+std::string Texts::NoPlaceForBackup(std::string_view path) const {
+  return russian() ? "Путь " + Quoted(path) +
+                         " выходит за начало (\"..\"): в папке резервных копий ему нет места. "
+                         "Файл не изменён"
+                   : "The path " + Quoted(path) +
+                         " goes above its start (\"..\"): it has no place in the backup folder. "
+                         "The file is unchanged";
 }
 
-std::string DeletedLine(std::string_view backup, bool dry_run) {
-  return Printable(backup) + (dry_run ? ": будет удалена" : ": удалена");
+std::string Texts::DeletedLine(std::string_view backup, bool dry_run) const {
+  if (russian()) return Printable(backup) + (dry_run ? ": будет удалена" : ": удалена");
+  return Printable(backup) + (dry_run ? ": would be deleted" : ": deleted");
 }
 
-std::string FileNotFound(std::string_view path) {
-  return "Файл " + Quoted(path) + " не найден!";
+std::string Texts::FileNotFound(std::string_view path) const {
+  return russian() ? "Файл " + Quoted(path) + " не найден!" : "File " + Quoted(path) + " not found";
 }
 
-std::string FailureMessage(const Status& status) {
+std::string Texts::FailureMessage(const Status& status) const {
   const std::string path = Quoted(status.path());
   const std::string reason = status.reason();
+  const std::string unchanged = Pick(". The file is unchanged", ". Файл не изменён");
   switch (status.failure()) {
     case Failure::kNone:
       return {};
     case Failure::kNotFound:
       return FileNotFound(status.path());
     case Failure::kDanglingLink:
-      return path + " — ссылка на файл, которого нет";
+      return path +
+             Pick(" is a link to a file that does not exist", " — ссылка на файл, которого нет");
     case Failure::kIsFolder:
-      return path + " — это папка, а не файл";
+      return path + Pick(" is a folder, not a file", " — это папка, а не файл");
     case Failure::kNotRegularFile:
-      return "Не удалось прочитать файл " + path + ": это не обычный файл";
+      return Pick("Cannot read file ", "Не удалось прочитать файл ") + path +
+             Pick(": not a regular file", ": это не обычный файл");
     case Failure::kReadOnly:
-      return "Файл " + path + " только для чтения. Файл не изменён";
+      return Pick("File ", "Файл ") + path + Pick(" is read-only", " только для чтения") +
+             unchanged;
     case Failure::kBusy:
-      return "Файл " + path +
-             " занят: его сжимает другой запуск программы или держит открытым другая "
-             "программа. Файл не изменён";
+      return Pick("File ", "Файл ") + path +
+             Pick(
+                 " is busy: another run of the program is compacting it or another program "
+                 "holds it open",
+                 " занят: его сжимает другой запуск программы или держит открытым другая "
+                 "программа") +
+             unchanged;
     case Failure::kCannotRead:
-      return "Не удалось прочитать файл " + path + ": " + reason;
+      return Pick("Cannot read file ", "Не удалось прочитать файл ") + path + ": " + reason;
     case Failure::kCannotListFolder:
-      return "Не удалось прочитать папку " + path + ": " + reason;
+      return Pick("Cannot read folder ", "Не удалось прочитать папку ") + path + ": " + reason;
     case Failure::kOutOfMemory:
-      return "Файл " + path + " не помещается в памяти";
+      return Pick("File ", "Файл ") + path +
+             Pick(" does not fit in memory", " не помещается в памяти");
     case Failure::kCannotWrite:
-      return "Не удалось записать файл " + path + ": " + reason + ". Файл не изменён";
+      return Pick("Cannot write file ", "Не удалось записать файл ") + path + ": " + reason +
+             unchanged;
     case Failure::kCannotCreate:
-      return "Не удалось создать файл " + path + ": " + reason;
+      return Pick("Cannot create file ", "Не удалось создать файл ") + path + ": " + reason;
     case Failure::kChangedDuringRun:
-      return "Файл " + path +
-             " изменился, пока его сжимали, и оставлен таким, каким его сделала другая программа";
+      return Pick("File ", "Файл ") + path +
+             Pick(
+                 " changed while it was being compacted, and is left as the other program "
+                 "made it",
+                 " изменился, пока его сжимали, и оставлен таким, каким его сделала другая "
+                 "программа");
     case Failure::kCannotBackUp:
-      return "Не удалось создать резервную копию " + path + ": " + reason + ". Файл не изменён";
+      return Pick("Cannot create backup ", "Не удалось создать резервную копию ") + path + ": " +
+             reason + unchanged;
     case Failure::kLeftAside:
-      return "Не удалось заменить файл " + path +
-             ", и под его именем сейчас ничего нет: текст "
-             "файла сохранён как " +
+      return Pick("Cannot replace file ", "Не удалось заменить файл ") + path +
+             Pick(", and nothing is under its name now: the file's text is kept as ",
+                  ", и под его именем сейчас ничего нет: текст файла сохранён как ") +
              Quoted(reason);
     case Failure::kBackupLost:
-      return "Файл " + path +
-             " сжат, но сохранить его исходный текст в резервной копии не "
-             "удалось: " +
+      return Pick("File ", "Файл ") + path +
+             Pick(" is compacted, but its original text could not be kept in a backup: ",
+                  " сжат, но сохранить его исходный текст в резервной копии не удалось: ") +
              reason;
     case Failure::kNotAPage:
-      return "Файл " + path +
-             " не похож на HTML-страницу: ни расширение, ни начало файла не говорят, что это "
-             "страница. Файл не изменён";
+      return Pick("File ", "Файл ") + path +
+             Pick(
+                 " does not look like an HTML page: neither its extension nor its start says "
+                 "it is one",
+                 " не похож на HTML-страницу: ни расширение, ни начало файла не говорят, что "
+                 "это страница") +
+             unchanged;
     case Failure::kBinaryContent:
-      return "Файл " + path +
-             " содержит двоичные данные, как рисунок или архив, а не HTML-страница. Файл не "
-             "изменён";
+      return Pick("File ", "Файл ") + path +
+             Pick(" holds binary data, like a picture or an archive, not an HTML page",
+                  " содержит двоичные данные, как рисунок или архив, а не HTML-страница") +
+             unchanged;
     case Failure::kOutputIsInput:
-      return OutputIsInput(path);
+      return OutputIsInput(status.path());
     case Failure::kWideEncoding:
-      return "Файл " + path + " в кодировке " + reason +
-             ", которую программа не сжимает: её символы занимают несколько байтов. Файл не "
-             "изменён";
+      return russian() ? "Файл " + path + " в кодировке " + reason +
+                             ", которую программа не сжимает: её символы занимают несколько "
+                             "байтов" +
+                             unchanged
+                       : "File " + path + " is in " + reason +
+                             ", which the program does not compact: its characters take "
+                             "several bytes" +
+                             unchanged;
     case Failure::kCannotReplace:
-      return "Не удалось заменить файл " + path + " сжатым: " + reason + ". Файл не изменён";
+      return russian() ? "Не удалось заменить файл " + path + " сжатым: " + reason + unchanged
+                       : "Cannot replace file " + path + " with its compacted text: " + reason +
+                             unchanged;
   }
   return {};
 }
 
-}  // namespace skarvel::texts
+}  // namespace skarvel

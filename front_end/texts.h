@@ -1,4 +1,5 @@
-// Every text the user can see, in one place: the command line's and the windows'.
+// Every text the user can see, in one place: the command line's, in English
+// and Russian, and the windows', which speak Russian.
 #pragma once
 
 #include <cstdint>
@@ -8,27 +9,22 @@
 #include "skarvel/status.h"
 #include "skarvel/version.h"
 
-namespace skarvel::texts {
+namespace skarvel {
+
+enum class Language { kEnglish, kRussian };
+
+// One text in each language the command line speaks. English texts are
+// ASCII, so that they read right whatever the terminal's character set.
+struct Localized {
+  std::string_view english;
+  std::string_view russian;
+};
+
+namespace texts {
 
 inline constexpr std::string_view kAppTitle = "Skarvel " SKARVEL_VERSION;
 inline constexpr std::string_view kVersion = "skarvel " SKARVEL_VERSION;
 inline constexpr std::string_view kProgramName = "skarvel";
-
-// The help before and after the options, which cli/options.cc lists.
-inline constexpr std::string_view kUsageIntro =
-    "Использование: skarvel [ПАРАМЕТР]... [ФАЙЛ]...\n"
-    "Сжимает HTML-страницы на месте, не меняя того, что видит читатель. Нетронутая\n"
-    "копия каждого файла остаётся рядом с ним под именем \"BackUp - <имя файла>\".\n"
-    "Без файлов, когда ввод не терминал, и с файлом \"-\" читает стандартный ввод\n"
-    "и пишет сжатую страницу в стандартный вывод. Сжимаются только страницы: файлы\n"
-    "с расширением страницы или с HTML в начале; с двоичными данными, в UTF-16 и\n"
-    "UTF-32 — нет.\n"
-    "\n";
-inline constexpr std::string_view kUsageEnd =
-    "  --                всё, что дальше, — имена файлов (и те, что начинаются с \"-\")\n"
-    "\n"
-    "Код возврата: 0, если все файлы сжаты; 1, если хотя бы один сжать не удалось;\n"
-    "2, если командная строка неверна.\n";
 
 // The main window and its messages.
 inline constexpr std::string_view kMainCaption = "Skarvel v" SKARVEL_VERSION;
@@ -37,6 +33,7 @@ inline constexpr std::string_view kBrowse = "Обзор";
 inline constexpr std::string_view kOptimize = "Оптимизировать";
 inline constexpr std::string_view kExit = "Выход";
 inline constexpr std::string_view kNothingEntered = "Не чего не введено!";
+inline constexpr std::string_view kAlreadyCompactFile = "Файл уже сжат";
 
 // The open-file dialog.
 inline constexpr std::string_view kChooseFileTitle = "Выберите файл для оптимизации";
@@ -46,70 +43,95 @@ inline constexpr std::string_view kBrowseFilesTitle = "Обзор файлов";
 inline constexpr std::string_view kAllFiles = "Все файлы";
 inline constexpr std::string_view kAllPatterns = "*.*";
 
-inline constexpr std::string_view kNoFiles = "не указан ни один файл";
-inline constexpr std::string_view kSeeHelp = "Подробнее: skarvel --help";
-inline constexpr std::string_view kStandardInput = "(стандартный ввод)";
-inline constexpr std::string_view kInputAlone =
-    "\"-\" (стандартный ввод) сжимается только один, без других файлов";
-inline constexpr std::string_view kOutputNeedsOneInput = "с -o сжимается только один файл";
-inline constexpr std::string_view kStdoutOrOutput = "-c и -o вместе не имеют смысла";
-
-std::string UnknownOption(std::string_view option);
-std::string MissingArgument(std::string_view option);
-std::string BadJobs(std::string_view value);
-inline constexpr std::string_view kJsonOrStdout =
-    "--json пишет отчёт в стандартный вывод: страницы туда же (-c, -o -, ввод без -o) нельзя";
-inline constexpr std::string_view kNoPrecompression =
-    "эта сборка не умеет сжимать копии: --precompress недоступен";
-std::string UnknownEncoding(std::string_view name);
-inline constexpr std::string_view kEmptyExtensions = "список расширений --ext пуст";
-std::string CannotReadInput(std::string_view reason);
-std::string CannotWriteOutput(std::string_view reason);
-std::string NoThreads(std::string_view reason);
-
 // A name as messages show it: control characters, a line break among them,
 // written as escapes, so that every message stays one line.
 std::string Printable(std::string_view name);
 
-// Files a run leaves alone, and says so.
-std::string SkippedBackup(std::string_view path);
-std::string SkippedLinkOutside(std::string_view path);
-std::string SkippedLinkToOther(std::string_view path);
-std::string SkippedDanglingLink(std::string_view path);
-std::string SkippedSpecialFile(std::string_view path);
-// An -o file that must not be written.
-std::string OutputIsInput(std::string_view output);
-std::string OutputNotAFile(std::string_view output);
+}  // namespace texts
 
-// Numbers grouped by thousands, the Russian way: 12 345 678.
-std::string GroupedNumber(std::uint64_t number);
+// The texts of messages, reports and help, in one language. Cheap to copy.
+class Texts {
+ public:
+  explicit constexpr Texts(Language language) : language_(language) {}
 
-// One file's line of a report: "page.html: 12 345 → 10 001 байт (−19,0 %)",
-// or "page.html: 2 345 байт, уже сжат".
-std::string SizesLine(std::string_view name, std::uint64_t before, std::uint64_t after);
-// A compressed copy written beside a page, or found up to date there.
-std::string CopyLine(std::string_view name, std::uint64_t size);
-std::string CopyUpToDate(std::string_view name);
-// The report's last line, over `files` files.
-std::string TotalLine(std::uint64_t files, std::uint64_t before, std::uint64_t after);
-// What the main window says after a good run: "Готово: с 12 345 до 10 001
-// байт (-19,0 %)", in glyphs that every dialog font has.
-std::string Saved(std::uint64_t before, std::uint64_t after);
-inline constexpr std::string_view kAlreadyCompactFile = "Файл уже сжат";
-// The progress bar's counts: "12/40 файлов, 3,2 МБ".
-std::string ProgressCounts(std::uint64_t files_done, std::uint64_t files, std::uint64_t bytes_done);
-std::string FileNotFound(std::string_view path);
+  Language language() const { return language_; }
+  std::string_view operator()(const Localized& text) const {
+    return language_ == Language::kRussian ? text.russian : text.english;
+  }
 
-// --restore and --delete-backups, done or (`dry_run`) to be done.
-std::string RestoredLine(std::string_view path, std::string_view backup, bool dry_run);
-std::string NoBackup(std::string_view path, std::string_view backup);
-std::string NoPlaceForBackup(std::string_view path);
-std::string DeletedLine(std::string_view backup, bool dry_run);
-inline constexpr std::string_view kRestoreOrDelete = "--restore и --delete-backups вместе нельзя";
-inline constexpr std::string_view kBackupsNeedFiles =
-    "--restore и --delete-backups работают с файлами на месте: без -c, -o и ввода";
+  // The help before and after the options, which cli/options.cc lists.
+  std::string_view UsageIntro() const;
+  std::string_view UsageEnd() const;
 
-// What went wrong, in a sentence that names the file.
-std::string FailureMessage(const Status& status);
+  std::string_view NoFiles() const;
+  std::string_view SeeHelp() const;
+  std::string_view StandardInput() const;
+  std::string_view InputAlone() const;
+  std::string_view OutputNeedsOneInput() const;
+  std::string_view StdoutOrOutput() const;
+  std::string_view JsonOrStdout() const;
+  std::string_view NoPrecompression() const;
+  std::string_view EmptyExtensions() const;
+  std::string_view RestoreOrDelete() const;
+  std::string_view BackupsNeedFiles() const;
 
-}  // namespace skarvel::texts
+  std::string UnknownOption(std::string_view option) const;
+  std::string MissingArgument(std::string_view option) const;
+  std::string BadJobs(std::string_view value) const;
+  std::string UnknownEncoding(std::string_view name) const;
+  std::string CannotReadInput(std::string_view reason) const;
+  std::string CannotWriteOutput(std::string_view reason) const;
+  std::string NoThreads(std::string_view reason) const;
+
+  // Files a run leaves alone, and says so.
+  std::string SkippedBackup(std::string_view path) const;
+  std::string SkippedLinkOutside(std::string_view path) const;
+  std::string SkippedLinkToOther(std::string_view path) const;
+  std::string SkippedDanglingLink(std::string_view path) const;
+  std::string SkippedSpecialFile(std::string_view path) const;
+  // An -o file that must not be written.
+  std::string OutputIsInput(std::string_view output) const;
+  std::string OutputNotAFile(std::string_view output) const;
+
+  // Numbers grouped by thousands as the language writes them: 12,345,678 or
+  // 12 345 678 (with no-break spaces).
+  std::string GroupedNumber(std::uint64_t number) const;
+
+  // One file's line of a report: "page.html: 12,345 -> 10,001 bytes (-19.0%)",
+  // or "page.html: 2,345 bytes, already compact".
+  std::string SizesLine(std::string_view name, std::uint64_t before, std::uint64_t after) const;
+  // A compressed copy written beside a page, or found up to date there.
+  std::string CopyLine(std::string_view name, std::uint64_t size) const;
+  std::string CopyUpToDate(std::string_view name) const;
+  // The report's last line, over `files` files.
+  std::string TotalLine(std::uint64_t files, std::uint64_t before, std::uint64_t after) const;
+  // What the main window says after a good run: "Готово: с 12 345 до 10 001
+  // байт (-19,0 %)", in glyphs that every dialog font has.
+  std::string Saved(std::uint64_t before, std::uint64_t after) const;
+  // The progress bar's counts: "12/40 files, 3.2 MB".
+  std::string ProgressCounts(std::uint64_t files_done, std::uint64_t files,
+                             std::uint64_t bytes_done) const;
+  std::string FileNotFound(std::string_view path) const;
+
+  // --restore and --delete-backups, done or (`dry_run`) to be done.
+  std::string RestoredLine(std::string_view path, std::string_view backup, bool dry_run) const;
+  std::string NoBackup(std::string_view path, std::string_view backup) const;
+  std::string NoPlaceForBackup(std::string_view path) const;
+  std::string DeletedLine(std::string_view backup, bool dry_run) const;
+
+  // What went wrong, in a sentence that names the file.
+  std::string FailureMessage(const Status& status) const;
+
+ private:
+  bool russian() const { return language_ == Language::kRussian; }
+  std::string Pick(std::string_view english, std::string_view russian) const {
+    return std::string(language_ == Language::kRussian ? russian : english);
+  }
+  std::string PercentSaved(std::uint64_t before, std::uint64_t after, std::string_view minus) const;
+  std::string SizesBeforeAndAfter(std::uint64_t before, std::uint64_t after) const;
+  std::string_view Files(std::uint64_t count) const;
+
+  Language language_;
+};
+
+}  // namespace skarvel

@@ -52,7 +52,33 @@ TEST(TextsTest, EachFailureIsWorded) {
        "Файл \"logo.png\" содержит двоичные данные, как рисунок или архив, а не HTML-страница. "
        "Файл не изменён"},
   };
-  for (const auto& c : cases) EXPECT_EQ(texts::FailureMessage(c.status), c.message);
+  const Texts russian(Language::kRussian);
+  for (const auto& c : cases) EXPECT_EQ(russian.FailureMessage(c.status), c.message);
+}
+
+// The same report in each language, numbers written as the language writes
+// them; the English texts stay ASCII.
+TEST(TextsTest, ReportsInEachLanguage) {
+  const Texts english(Language::kEnglish);
+  const Texts russian(Language::kRussian);
+  EXPECT_EQ(english.SizesLine("a.htm", 12345678, 10001),
+            "a.htm: 12,345,678 -> 10,001 bytes (-99.9%)");
+  EXPECT_EQ(russian.SizesLine("a.htm", 12345678, 10001),
+            "a.htm: 12\u00A0345\u00A0678 \u2192 10\u00A0001 байт (\u221299,9\u00A0%)");
+  EXPECT_EQ(english.SizesLine("a.htm", 999, 999), "a.htm: 999 bytes, already compact");
+  EXPECT_EQ(english.TotalLine(1, 1000, 900), "Total: 1 file, 1,000 -> 900 bytes (-10.0%)");
+  EXPECT_EQ(russian.TotalLine(21, 1000, 900),
+            "Всего: 21 файл, 1\u00A0000 \u2192 900 байт (\u221210,0\u00A0%)");
+  EXPECT_EQ(russian.TotalLine(12, 1000, 1000),
+            "Всего: 12 файлов, 1\u00A0000 \u2192 1\u00A0000 байт (\u22120,0\u00A0%)");
+  EXPECT_EQ(english.ProgressCounts(3, 40, 3 << 20), "3/40 files, 3.0 MB");
+  EXPECT_EQ(russian.ProgressCounts(3, 40, 3 << 20), "3/40 файлов, 3,0 МБ");
+  EXPECT_EQ(russian.Saved(1000, 904), "Готово: с 1\u00A0000 до 904 байт (-9,6\u00A0%)");
+  for (int failure = 0; failure <= static_cast<int>(Failure::kOutputIsInput); ++failure) {
+    const std::string message =
+        english.FailureMessage({static_cast<Failure>(failure), "a.htm", "why"});
+    for (const char c : message) EXPECT_LT(static_cast<unsigned char>(c), 0x80) << message;
+  }
 }
 
 }  // namespace

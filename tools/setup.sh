@@ -12,7 +12,7 @@ case "${1:-build}" in
   test)
     packages="$packages libgtest-dev libbenchmark-dev e2fsprogs g++-mingw-w64-x86-64 wine64"
     packages="$packages fonts-wine xvfb imagemagick python3-html5lib clang libclang-rt-14-dev strace"
-    packages="$packages chromium fonts-dejavu-core brotli zstd"
+    packages="$packages chromium fonts-dejavu-core brotli zstd locales"
     command -v npm >/dev/null || packages="$packages nodejs npm"
     ;;
 esac
@@ -30,4 +30,13 @@ if [ -n "$missing" ]; then
   $sudo apt-get update -q >&2
   # shellcheck disable=SC2086
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends $missing >&2
+fi
+
+# The tests read the program's Russian texts, and the system's own reasons in
+# Russian, under a Russian locale.
+if [ "${1:-build}" = test ] && ! locale -a 2>/dev/null | grep -qix 'ru_RU.utf8'; then
+  echo "Making the ru_RU.UTF-8 locale" >&2
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo localedef -i ru_RU -c -f UTF-8 ru_RU.UTF-8
 fi

@@ -21,6 +21,9 @@
 namespace skarvel {
 namespace {
 
+// The windows speak Russian, whatever the system's language.
+constexpr Texts kTexts(Language::kRussian);
+
 enum ControlId : int {
   kPathLabel = 101,
   kPathBox,
@@ -190,7 +193,7 @@ void MainWindow::OnOptimizeClicked() {
   }
   const std::string typed = Utf8FromWide(text);
   if (!IsExistingFile(typed)) {
-    ShowMessage(texts::FileNotFound(typed), MB_ICONINFORMATION);
+    ShowMessage(kTexts.FileNotFound(typed), MB_ICONINFORMATION);
     return;
   }
   const std::string path = StoredPath(typed);
@@ -210,9 +213,9 @@ void MainWindow::OnRunDone() {
     SetPathText(L"");
     ShowSavings(run_report_.already_compact
                     ? std::string(texts::kAlreadyCompactFile)
-                    : texts::Saved(run_report_.size_before, run_report_.size_after));
+                    : kTexts.Saved(run_report_.size_before, run_report_.size_after));
   } else {
-    ShowMessage(texts::FailureMessage(run_status_), MB_ICONERROR);
+    ShowMessage(kTexts.FailureMessage(run_status_), MB_ICONERROR);
   }
   ::SetFocus(path_box_);
 }

@@ -149,6 +149,7 @@ int RunCommandLineMode(HINSTANCE instance, const std::vector<std::string>& args)
       .write = WriteStandardOutput,
       .read_input = ReadStandardInput,
       .input_is_terminal = InputIsTerminal(),
+      .language = Language::kRussian,
       .cores = std::max(1u, std::thread::hardware_concurrency()),
   };
   // The run goes on a thread of its own, while this one draws its progress.

@@ -9,7 +9,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
-for installed in bin/skarvel share/man/man1/skarvel.1.gz share/doc/skarvel/copyright \
+for installed in bin/skarvel share/man/man1/skarvel.1.gz share/man/ru/man1/skarvel.1.gz \
+                 share/doc/skarvel/copyright \
                  lib/pkgconfig/skarvel.pc include/skarvel/skarvel.h include/skarvel/api.h \
                  include/skarvel/status.h include/skarvel/level.h include/skarvel/version.h \
                  lib/libskarvel.a lib/cmake/skarvel/skarvelConfig.cmake; do
