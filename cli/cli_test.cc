@@ -5,10 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <thread>
 
 #include "cli/command_line.h"
@@ -665,6 +667,34 @@ TEST_F(CommandLineProgramTest, SpeaksEnglishOutsideARussianLocale) {
               "свободного места\n");
   } else {
     ADD_FAILURE() << "the ru_RU.UTF-8 locale is not installed (tools/setup.sh test makes it)";
+  }
+}
+
+// A terminal's help fits 80 columns in each language; a message box's has a
+// line to each option, for the box to wrap in its font, and leaves out what
+// needs a console.
+TEST(HelpTest, IsLaidOutForWhereItIsRead) {
+  for (const auto language : {skarvel::Language::kEnglish, skarvel::Language::kRussian}) {
+    const skarvel::Texts texts(language);
+    std::istringstream terminal(skarvel::HelpText(texts, skarvel::HelpLayout::kTerminal));
+    for (std::string line; std::getline(terminal, line);) {
+      const auto characters = std::count_if(line.begin(), line.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+      });
+      EXPECT_LE(characters, 79) << line;
+      EXPECT_EQ(line.find_last_not_of(' ') + 1, line.size()) << "trailing space: " << line;
+    }
+    const std::string box = skarvel::HelpText(texts, skarvel::HelpLayout::kMessageBox);
+    for (const skarvel::OptionSpec& spec : skarvel::OptionTable()) {
+      const std::string line =
+          "--" + std::string(spec.long_name) +
+          (spec.value_name.english.empty() ? std::string()
+                                           : "=" + std::string(texts(spec.value_name))) +
+          ": " + std::string(texts(spec.help)) + "\n";
+      EXPECT_EQ(box.find(line) != std::string::npos, !spec.needs_console) << line;
+    }
+    EXPECT_EQ(box.find(texts.FilterNote()), std::string::npos);
+    EXPECT_NE(box.find(std::string(texts.Description()) + " "), std::string::npos);
   }
 }
 

@@ -758,7 +758,7 @@ int RunCommandLine(const std::vector<std::string>& args, FileSystem& file_system
     return kExitUsage;
   }
   if (options.help) {
-    output.print(HelpText(texts));
+    output.print(HelpText(texts, output.help_layout));
     return kExitSuccess;
   }
   if (options.version) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/options.h"
 #include "engine/file_system.h"
 #include "engine/progress.h"
 #include "front_end/texts.h"
@@ -24,6 +25,7 @@ struct CommandLineOutput {
   std::function<Status(std::string*)> read_input;
   bool input_is_terminal = true;
   Language language = Language::kEnglish;  // of messages, reports and help
+  HelpLayout help_layout = HelpLayout::kTerminal;
   unsigned cores = 1;
 };
 

@@ -98,7 +98,8 @@ constexpr OptionSpec kOptions[] = {
       "no backups",
       "писать сжатые страницы в стандартный вывод; файлы не меняются, "
       "копий нет"},
-     [](std::string_view, const Texts&, Options& o) { return Set(o.to_stdout); }},
+     [](std::string_view, const Texts&, Options& o) { return Set(o.to_stdout); },
+     true},
     {'o',
      "output",
      {"FILE", "ФАЙЛ"},
@@ -129,7 +130,8 @@ constexpr OptionSpec kOptions[] = {
       "for each file and the totals, in English whatever the language",
       "отчёт для программ в стандартный вывод: по объекту JSON на строку "
       "для каждого файла и итог, на английском, какой бы ни был язык"},
-     [](std::string_view, const Texts&, Options& o) { return Set(o.json); }},
+     [](std::string_view, const Texts&, Options& o) { return Set(o.json); },
+     true},
     {'q',
      "quiet",
      {},
@@ -162,7 +164,7 @@ constexpr OptionSpec kOptions[] = {
      {"keep backups not beside the files but in DIR, at the files' own "
       "paths (site/a.html -> DIR/site/a.html); folders are made as needed",
       "класть резервные копии не рядом, а в ПАПКУ, по тем же путям, что "
-      "у файлов (site/a.html → ПАПКА/site/a.html); папки создаются"},
+      "у файлов (site/a.html ляжет в ПАПКА/site/a.html); папки создаются"},
      [](std::string_view value, const Texts& texts, Options& o) -> std::optional<UsageError> {
        if (value.empty()) return UsageError{texts.MissingArgument("--backup-dir")};
        o.backup_dir = std::string(value);
@@ -250,6 +252,47 @@ std::string_view NextUnbrokenRun(std::string_view& text) {
   return run;
 }
 
+// Appends `text` with its lines wrapped at kLineWidth, each one after the
+// first indented to `indent`; `column` is where the last line of `out` ends.
+void AppendWrapped(std::string& out, std::size_t column, std::size_t indent,
+                   std::string_view text) {
+  for (bool first = true; !text.empty(); first = false) {
+    const std::string_view word = NextUnbrokenRun(text);
+    if (!first && column + 1 + Width(word) > kLineWidth) {
+      out.append("\n").append(indent, ' ');
+      column = indent;
+    } else if (!first) {
+      out += ' ';
+      ++column;
+    }
+    out += word;
+    column += Width(word);
+  }
+  out += '\n';
+}
+
+// "  -o, --output=FILE" or "      --json", as --help shows an option.
+std::string OptionNames(const OptionSpec& spec, const Texts& texts) {
+  std::string names =
+      spec.short_name ? std::string("  -") + spec.short_name + ", --" : std::string("      --");
+  names += spec.long_name;
+  if (!spec.value_name.english.empty()) names.append("=").append(texts(spec.value_name));
+  return names;
+}
+
+// An option's names and, from kHelpColumn on, its help; names too long for
+// their column put the help on the next line, as GNU programs do.
+void AppendOption(std::string& out, std::string_view names, std::string_view help) {
+  out += names;
+  std::size_t column = Width(names);
+  if (column + 1 >= kHelpColumn) {
+    out += '\n';
+    column = 0;
+  }
+  out.append(kHelpColumn - column, ' ');
+  AppendWrapped(out, kHelpColumn, kHelpColumn, help);
+}
+
 }  // namespace
 
 std::span<const OptionSpec> OptionTable() {
@@ -311,43 +354,33 @@ std::optional<UsageError> ParseCommandLine(const std::vector<std::string>& args,
   return std::nullopt;
 }
 
-std::string HelpText(const Texts& texts) {
-  std::string help(texts.UsageIntro());
-  for (const OptionSpec& spec : kOptions) {
-    std::string names =
-        spec.short_name ? std::string("  -") + spec.short_name + ", --" : std::string("      --");
-    names += spec.long_name;
-    if (!spec.value_name.english.empty()) names.append("=").append(texts(spec.value_name));
-    help += names;
-    // A name too long for its column puts its help on the next line, as GNU
-    // programs do.
-    std::size_t column = Width(names);
-    if (column + 1 >= kHelpColumn) {
+std::string HelpText(const Texts& texts, HelpLayout layout) {
+  std::string help(texts.UsageLine());
+  help += '\n';
+  if (layout == HelpLayout::kMessageBox) {
+    // The box wraps each line to its own width, in its own font; a bullet
+    // (which every font with Cyrillic letters has) marks where an option begins.
+    help.append(texts.Description()).append(" ").append(texts.PagesNote()).append("\n\n");
+    for (const OptionSpec& spec : kOptions) {
+      if (spec.needs_console) continue;
+      const std::string names = OptionNames(spec, texts);
+      help.append("\u2022 ").append(names.substr(names.find('-'))).append(": ");
+      help.append(texts(spec.help));
       help += '\n';
-      column = 0;
     }
-    std::string_view rest = texts(spec.help);
-    bool first = true;
-    while (!rest.empty()) {
-      const std::string_view word = NextUnbrokenRun(rest);
-      if (!first && column + 1 + Width(word) > kLineWidth) {
-        help += '\n';
-        column = 0;
-      }
-      if (column < kHelpColumn) {
-        help.append(kHelpColumn - column, ' ');
-        column = kHelpColumn;
-      } else {
-        help += ' ';
-        ++column;
-      }
-      help += word;
-      column += Width(word);
-      first = false;
-    }
-    help += '\n';
+    help.append("\u2022 --: ").append(texts.OptionsEnd()).append("\n\n");
+    help.append(texts.ExitStatus());
+    return help;
   }
-  help += texts.UsageEnd();
+  AppendWrapped(help, 0, 0,
+                std::string(texts.Description()) + " " + std::string(texts.FilterNote()) + " " +
+                    std::string(texts.PagesNote()));
+  help += '\n';
+  for (const OptionSpec& spec : kOptions)
+    AppendOption(help, OptionNames(spec, texts), texts(spec.help));
+  AppendOption(help, "  --", texts.OptionsEnd());
+  help += '\n';
+  AppendWrapped(help, 0, 0, texts.ExitStatus());
   return help;
 }
 

@@ -47,9 +47,11 @@ struct OptionSpec {
   char short_name;             // '\0' where it has none
   std::string_view long_name;  // without its "--"
   Localized value_name;        // what its value is called; empty for a flag
-  Localized help;              // its help, which --help wraps to 80 columns
+  Localized help;              // its help, one line for --help to wrap
   // Sets what the option asks for; `value` is empty for a flag.
   std::optional<UsageError> (*apply)(std::string_view value, const Texts& texts, Options& options);
+  // Writes to standard output, which a program started from a window has not.
+  bool needs_console = false;
 };
 
 std::span<const OptionSpec> OptionTable();
@@ -61,7 +63,13 @@ std::span<const OptionSpec> OptionTable();
 std::optional<UsageError> ParseCommandLine(const std::vector<std::string>& args, const Texts& texts,
                                            Options& options);
 
+enum class HelpLayout {
+  kTerminal,    // 80 columns, each option's help in a column of its own
+  kMessageBox,  // a paragraph to each option, for the box to wrap; no options
+                // that need a console
+};
+
 // The text of --help.
-std::string HelpText(const Texts& texts);
+std::string HelpText(const Texts& texts, HelpLayout layout);
 
 }  // namespace skarvel

@@ -41,36 +41,46 @@ std::string Quoted(std::string_view path) {
 
 }  // namespace
 
-std::string_view Texts::UsageIntro() const {
+std::string_view Texts::UsageLine() const {
   return (*this)(
-      {"Usage: skarvel [OPTION]... [FILE]...\n"
-       "Compacts HTML pages in place without changing what a reader sees. The\n"
-       "untouched copy of each file stays beside it as \"BackUp - <file name>\".\n"
-       "With no files while input is not a terminal, and with the file \"-\", reads\n"
-       "standard input and writes the compacted page to standard output. Only pages\n"
-       "are compacted: files with a page's extension or with HTML at their start;\n"
-       "not files with binary data, nor pages in UTF-16 or UTF-32.\n"
-       "\n",
-       "Использование: skarvel [ПАРАМЕТР]... [ФАЙЛ]...\n"
-       "Сжимает HTML-страницы на месте, не меняя того, что видит читатель. Нетронутая\n"
-       "копия каждого файла остаётся рядом с ним под именем \"BackUp - <имя файла>\".\n"
-       "Без файлов, когда ввод не терминал, и с файлом \"-\" читает стандартный ввод\n"
-       "и пишет сжатую страницу в стандартный вывод. Сжимаются только страницы: файлы\n"
-       "с расширением страницы или с HTML в начале; с двоичными данными, в UTF-16 и\n"
-       "UTF-32 — нет.\n"
-       "\n"});
+      {"Usage: skarvel [OPTION]... [FILE]...", "Использование: skarvel [ПАРАМЕТР]... [ФАЙЛ]..."});
 }
 
-std::string_view Texts::UsageEnd() const {
+std::string_view Texts::Description() const {
   return (*this)(
-      {"  --                what follows are file names, even if they begin with \"-\"\n"
-       "\n"
-       "Exit status: 0 if every file was compacted; 1 if at least one could not be;\n"
-       "2 if the command line is wrong.\n",
-       "  --                всё, что дальше, — имена файлов, даже начинающиеся с \"-\"\n"
-       "\n"
-       "Код возврата: 0, если все файлы сжаты; 1, если хотя бы один сжать не удалось;\n"
-       "2, если командная строка неверна.\n"});
+      {"Compacts HTML pages in place without changing what a reader sees. The untouched copy "
+       "of each file stays beside it as \"BackUp - <file name>\".",
+       "Сжимает HTML-страницы на месте, не меняя того, что видит читатель. Нетронутая копия "
+       "каждого файла остаётся рядом с ним под именем \"BackUp - <имя файла>\"."});
+}
+
+std::string_view Texts::FilterNote() const {
+  return (*this)(
+      {"With no files while input is not a terminal, and with the file \"-\", reads standard "
+       "input and writes the compacted page to standard output.",
+       "Без файлов, когда ввод не терминал, и с файлом \"-\" читает стандартный ввод и пишет "
+       "сжатую страницу в стандартный вывод."});
+}
+
+std::string_view Texts::PagesNote() const {
+  return (*this)(
+      {"Only pages are compacted: files with a page's extension or with HTML at their start; "
+       "not files with binary data, nor pages in UTF-16 or UTF-32.",
+       "Сжимаются только страницы: файлы с расширением страницы или с HTML в начале; с "
+       "двоичными данными, в UTF-16 и UTF-32 — нет."});
+}
+
+std::string_view Texts::OptionsEnd() const {
+  return (*this)({"what follows are file names, even if they begin with \"-\"",
+                  "всё, что дальше, — имена файлов, даже начинающиеся с \"-\""});
+}
+
+std::string_view Texts::ExitStatus() const {
+  return (*this)(
+      {"Exit status: 0 if every file was compacted; 1 if at least one could not be; 2 if the "
+       "command line is wrong.",
+       "Код возврата: 0, если все файлы сжаты; 1, если хотя бы один сжать не удалось; 2, если "
+       "командная строка неверна."});
 }
 
 std::string_view Texts::NoFiles() const {

@@ -59,9 +59,14 @@ class Texts {
     return language_ == Language::kRussian ? text.russian : text.english;
   }
 
-  // The help before and after the options, which cli/options.cc lists.
-  std::string_view UsageIntro() const;
-  std::string_view UsageEnd() const;
+  // The help's paragraphs around the options, which cli/options.cc lists:
+  // each one line, for the help to wrap as its window or terminal needs.
+  std::string_view UsageLine() const;
+  std::string_view Description() const;
+  std::string_view FilterNote() const;  // standard input and output
+  std::string_view PagesNote() const;
+  std::string_view OptionsEnd() const;  // what "--" does
+  std::string_view ExitStatus() const;
 
   std::string_view NoFiles() const;
   std::string_view SeeHelp() const;

@@ -41,6 +41,11 @@ class CommandLineTexts {
     if (!prints_.empty()) Box(prints_, MB_ICONINFORMATION);
   }
 
+  // Whether what is printed goes into a message box, with no console or file to take it.
+  bool PrintsToABox() const {
+    return !attached_ && !IsFileOrPipe(::GetStdHandle(STD_OUTPUT_HANDLE));
+  }
+
   void Print(std::string_view text) {
     if (!Write(STD_OUTPUT_HANDLE, std::string(text))) prints_ += text;
   }
@@ -55,11 +60,16 @@ class CommandLineTexts {
   }
 
  private:
+  static bool IsFileOrPipe(HANDLE handle) {
+    DWORD mode = 0;
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE &&
+           !::GetConsoleMode(handle, &mode) && ::GetFileType(handle) != FILE_TYPE_UNKNOWN;
+  }
+
   bool Write(DWORD which, const std::string& text) {
     HANDLE handle = ::GetStdHandle(which);
     DWORD mode = 0;
-    if (handle != nullptr && handle != INVALID_HANDLE_VALUE && !::GetConsoleMode(handle, &mode) &&
-        ::GetFileType(handle) != FILE_TYPE_UNKNOWN) {
+    if (IsFileOrPipe(handle)) {
       DWORD written = 0;
       return ::WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
     }
@@ -150,6 +160,7 @@ int RunCommandLineMode(HINSTANCE instance, const std::vector<std::string>& args)
       .read_input = ReadStandardInput,
       .input_is_terminal = InputIsTerminal(),
       .language = Language::kRussian,
+      .help_layout = texts.PrintsToABox() ? HelpLayout::kMessageBox : HelpLayout::kTerminal,
       .cores = std::max(1u, std::thread::hardware_concurrency()),
   };
   // The run goes on a thread of its own, while this one draws its progress.

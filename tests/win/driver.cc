@@ -5,7 +5,8 @@
 //                                   its exit status; message boxes it shows
 //                                   are printed as "box: <caption>: <text>"
 //                                   and closed
-//   driver run-alone CMDFILE        the same, with no console to inherit
+//   driver run-alone CMDFILE [BMP]  the same, with no console to inherit; BMP
+//                                   gets the picture of its first box
 //   driver progress CMDFILE BMP     starts the command line with the pointer
 //                                   at (300, 200) and checks the progress
 //                                   window while it runs; BMP gets its picture
@@ -111,8 +112,9 @@ HWND FindProcessWindow(DWORD process, const wchar_t* class_name) {
 }
 
 std::string WindowText(HWND window) {
-  wchar_t text[2048] = {};
-  ::GetWindowTextW(window, text, 2048);
+  std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(
+      ::GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
   return skarvel::Utf8FromWide(text);
 }
 
@@ -134,8 +136,12 @@ std::string BoxText(HWND box) {
   return text;
 }
 
-// Waits for the process, closing its message boxes; returns its exit status.
-DWORD WaitClosingBoxes(const PROCESS_INFORMATION& process) {
+void SaveBitmap(HWND window, const wchar_t* path);
+
+// Waits for the process, closing its message boxes, the first of them
+// pictured in `picture` where one is named; returns its exit status.
+DWORD WaitClosingBoxes(const PROCESS_INFORMATION& process, const std::wstring& picture = L"") {
+  bool pictured = picture.empty();
   for (int waited = 0; waited < 120000; waited += 50) {
     if (::WaitForSingleObject(process.hProcess, 50) == WAIT_OBJECT_0) break;
     if (HWND box = FindProcessWindow(process.dwProcessId, L"#32770")) {
@@ -143,6 +149,10 @@ DWORD WaitClosingBoxes(const PROCESS_INFORMATION& process) {
         WaitUntil([box] { return !BoxText(box).empty(); }, 5000);
         std::printf("box: %s: %s\n", WindowText(box).c_str(), BoxText(box).c_str());
         std::fflush(stdout);
+        if (!pictured) {
+          SaveBitmap(box, picture.c_str());
+          pictured = true;
+        }
         ::PostMessageW(box, WM_COMMAND, IDOK, 0);
       }
     }
@@ -152,10 +162,10 @@ DWORD WaitClosingBoxes(const PROCESS_INFORMATION& process) {
   return status;
 }
 
-int Run(const wchar_t* file, bool alone) {
+int Run(const wchar_t* file, bool alone, const wchar_t* picture = L"") {
   if (alone) ::FreeConsole();
   const PROCESS_INFORMATION process = Start(ReadCommandLine(file), alone);
-  return static_cast<int>(WaitClosingBoxes(process));
+  return static_cast<int>(WaitClosingBoxes(process, picture));
 }
 
 void SaveScreenArea(const RECT& rect, const wchar_t* path);
@@ -645,7 +655,10 @@ int Attributes(const wchar_t* file, const std::wstring& set) {
 int wmain(int argc, wchar_t** argv) {
   if (argc == 5 && std::wstring(argv[1]) == L"window") return Window(argv[2], argv[3], argv[4]);
   const std::wstring mode = argc > 1 ? argv[1] : L"";
-  if ((mode == L"run" || mode == L"run-alone") && argc == 3) return Run(argv[2], mode != L"run");
+  if (mode == L"run" && argc == 3) return Run(argv[2], false);
+  if (mode == L"run-alone" && (argc == 3 || argc == 4)) {
+    return Run(argv[2], true, argc == 4 ? argv[3] : L"");
+  }
   if (mode == L"progress" && argc == 4) return Progress(argv[2], argv[3]);
   if (mode == L"hold" && argc == 4) return Hold(argv[2], argv[3]);
   if (mode == L"close-progress" && argc == 3) return CloseProgress(argv[2]);
@@ -653,6 +666,7 @@ int wmain(int argc, wchar_t** argv) {
     return Attributes(argv[2], argc == 4 ? argv[3] : L"");
   }
   std::printf(
-      "usage: driver run|run-alone CMDFILE | progress CMDFILE BMP | window EXE DIR SHOTS\n");
+      "usage: driver run CMDFILE | run-alone CMDFILE [BMP] | progress CMDFILE BMP | window EXE "
+      "DIR SHOTS\n");
   return 2;
 }

@@ -177,6 +177,19 @@ drive run-alone "\"$exe\" \"$(winpath "$work/missing/nothing.htm")\""
 check "with no console the error is a message box" \
   test "$status-$out" = "1-box: Skarvel 1.1: Файл \"$(winpath "$work/missing/nothing.htm")\" не найден!"
 
+# Help with no console: a box, laid out for it, without the options that
+# write to a console.
+drive run-alone "\"$exe\" /?" "$work" "$(winpath "$shots/help-box.bmp")"
+check "/? with no console: exit 0" test "$status" = 0
+check "/? with no console: a box with the help" \
+  grep -q '^box: Skarvel 1.1: Использование: skarvel \[ПАРАМЕТР\]\.\.\. \[ФАЙЛ\]\.\.\.$' <<<"$out"
+check "/? with no console: a line to each option, for the box to wrap" \
+  grep -qx -- '• -r, --recursive: обходить названные папки со всеми вложенными; страницы — файлы .htm, .html, .shtm, .shtml и .xhtml, кроме "BackUp - \*"; ссылки на папки не обходятся' <<<"$out"
+check "/? with no console: no options that need a console" \
+  test -z "$(grep -e '--stdout' -e '--json' <<<"$out")"
+drive run "\"$exe\" /?"
+check "/? in a console: the terminal's columns" grep -q '^  -r, --recursive   обходить' <<<"$out"
+
 mkdir -p "$work/image"
 printf '\211PNG\r\n\032\n\0\0\0\rIHDR  x  y' > "$work/image/logo.png"
 cp "$work/image/logo.png" "$work/logo-original.png"
