@@ -534,6 +534,14 @@ TEST_F(CommandLineProgramTest, JsonReportIsOneObjectPerFileAndTheTotals) {
                          std::to_string(2 * kCompacted.size()) + ", 'dry_run': False}\n");
   EXPECT_EQ(Run({"--json", "-c", "a.htm"}).status, 2);
   EXPECT_EQ(RunWithInput({"--json"}, kPage).status, 2);
+
+  // The system's reasons are English too, whatever the locale; the messages
+  // on stderr stay in the user's language.
+  WriteAll(dir_ / "c.htm", kPage);
+  const Result failed = Run({"--json", "--backup-dir=a.htm", "c.htm"});
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_NE(failed.out.find("\"reason\":\"Not a directory\""), std::string::npos) << failed.out;
+  EXPECT_EQ(failed.err.rfind("skarvel: Не удалось создать резервную копию", 0), 0u) << failed.err;
 }
 
 // Backups out of the tree, put back, and cleaned away: a restore after a

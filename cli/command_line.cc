@@ -765,6 +765,7 @@ int RunCommandLine(const std::vector<std::string>& args, FileSystem& file_system
     output.print(std::string(texts::kVersion) + "\n");
     return kExitSuccess;
   }
+  if (options.json && output.english_system_reasons) output.english_system_reasons();
   return run.Go();
 }
 

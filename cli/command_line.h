@@ -26,6 +26,9 @@ struct CommandLineOutput {
   bool input_is_terminal = true;
   Language language = Language::kEnglish;  // of messages, reports and help
   HelpLayout help_layout = HelpLayout::kTerminal;
+  // Makes the system's reasons for failures English from then on, for the
+  // --json report; called before any file is touched. May be empty.
+  std::function<void()> english_system_reasons;
   unsigned cores = 1;
 };
 

@@ -107,6 +107,7 @@ int main(int argc, char** argv) {
       .read_input = ReadStandardInput,
       .input_is_terminal = ::isatty(STDIN_FILENO) != 0,
       .language = texts.language(),
+      .english_system_reasons = [] { std::setlocale(LC_MESSAGES, "C"); },
       .cores = std::max(1u, std::thread::hardware_concurrency()),
   };
   return skarvel::RunCommandLine(args, file_system, display, output);

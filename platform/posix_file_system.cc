@@ -497,6 +497,9 @@ Status PosixFileSystem::WriteCopyOf(const std::string& model, const std::string&
 Status PosixFileSystem::MakeFolders(const std::string& path) {
   std::error_code error;
   std::filesystem::create_directories(path, error);
+  // A file where a folder should be is reported as "exists", which reads as
+  // though the folder were there.
+  if (error == std::errc::file_exists) error = std::make_error_code(std::errc::not_a_directory);
   if (error) return {Failure::kCannotBackUp, path, error.message()};
   return {};
 }
