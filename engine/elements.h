@@ -91,7 +91,9 @@ enum class BlockRole : std::uint8_t {
   kForeign,      // SVG, MATH
 };
 
-struct ElementInfo {
+// Eight bytes, aligned, so that it is copied and returned as one word, never
+// pieced together in memory and read back whole.
+struct alignas(8) ElementInfo {
   std::uint16_t flags = 0;
   std::uint8_t formatting = 0;  // 1 + its index among the formatting elements, or 0
   TableRole table = TableRole::kNone;
