@@ -28,7 +28,7 @@ struct CommandLineOutput {
   HelpLayout help_layout = HelpLayout::kTerminal;
   // Makes the system's reasons for failures English from then on, for the
   // --json report; called before any file is touched. May be empty.
-  std::function<void()> english_system_reasons;
+  std::function<void()> english_system_reasons = nullptr;
   unsigned cores = 1;
 };
 
