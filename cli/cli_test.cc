@@ -694,11 +694,9 @@ TEST(HelpTest, IsLaidOutForWhereItIsRead) {
     }
     const std::string box = skarvel::HelpText(texts, skarvel::HelpLayout::kMessageBox);
     for (const skarvel::OptionSpec& spec : skarvel::OptionTable()) {
-      const std::string line =
-          "--" + std::string(spec.long_name) +
-          (spec.value_name.english.empty() ? std::string()
-                                           : "=" + std::string(texts(spec.value_name))) +
-          ": " + std::string(texts(spec.help)) + "\n";
+      std::string line = std::string("--").append(spec.long_name);
+      if (!spec.value_name.english.empty()) line.append("=").append(texts(spec.value_name));
+      line.append(": ").append(texts(spec.help)).append("\n");
       EXPECT_EQ(box.find(line) != std::string::npos, !spec.needs_console) << line;
     }
     EXPECT_EQ(box.find(texts.FilterNote()), std::string::npos);
