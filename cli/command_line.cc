@@ -223,7 +223,7 @@ class Run {
 
   void ReportUsage(const std::string& text) {
     output_.error(ErrorLine(text));
-    output_.error(texts_.SeeHelp());
+    output_.error(texts_.SeeHelp(output_.help_layout == HelpLayout::kMessageBox));
   }
 
  private:

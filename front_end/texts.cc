@@ -87,7 +87,10 @@ std::string_view Texts::NoFiles() const {
   return (*this)({"no files given", "не указан ни один файл"});
 }
 
-std::string_view Texts::SeeHelp() const {
+std::string_view Texts::SeeHelp(bool in_a_box) const {
+  // Started from a window, the program is the Windows one, and /? is how
+  // Windows programs are asked for their help.
+  if (in_a_box) return (*this)({"Try 'skarvel /?' for more information.", "Подробнее: skarvel /?"});
   return (*this)({"Try 'skarvel --help' for more information.", "Подробнее: skarvel --help"});
 }
 

@@ -69,7 +69,7 @@ class Texts {
   std::string_view ExitStatus() const;
 
   std::string_view NoFiles() const;
-  std::string_view SeeHelp() const;
+  std::string_view SeeHelp(bool in_a_box) const;
   std::string_view StandardInput() const;
   std::string_view InputAlone() const;
   std::string_view OutputNeedsOneInput() const;

@@ -189,6 +189,10 @@ check "/? with no console: no options that need a console" \
   test -z "$(grep -e '--stdout' -e '--json' <<<"$out")"
 drive run "\"$exe\" /?"
 check "/? in a console: the terminal's columns" grep -q '^  -r, --recursive   обходить' <<<"$out"
+drive run-alone "\"$exe\" --bogus"
+check "a wrong command line with no console: exit 2, a box that points to /?" \
+  test "$status-$out" = "2-box: Skarvel 1.1: неизвестный параметр \"--bogus\"
+Подробнее: skarvel /?"
 
 mkdir -p "$work/image"
 printf '\211PNG\r\n\032\n\0\0\0\rIHDR  x  y' > "$work/image/logo.png"
