@@ -167,8 +167,8 @@ constexpr Element kElements[] = {
 };
 
 struct Entry {
-  Key key;  // all zero in an empty slot
-  ElementInfo info;
+  Key key;             // all zero in an empty slot
+  std::uint64_t info;  // the ElementInfo, as the one word it is
 };
 
 // An open-addressing hash table, filled at compile time: a lookup is one hash
@@ -185,9 +185,9 @@ constexpr auto kLookup = [] {
     const Key key = MakeKey(e.name);
     std::size_t slot = Slot(key);
     while (!(table[slot].key == Key{})) slot = (slot + 1) % kSlots;
-    table[slot] = {
-        key,
-        {e.flags, e.formatting, e.table, e.block, static_cast<std::uint8_t>(&e - kElements + 1)}};
+    const ElementInfo info{e.flags, e.formatting, e.table, e.block,
+                           static_cast<std::uint8_t>(&e - kElements + 1)};
+    table[slot] = {key, std::bit_cast<std::uint64_t>(info)};
   }
   return table;
 }();
@@ -202,25 +202,28 @@ ElementInfo ElementNamed(std::string_view name) {
 }
 
 ElementInfo ElementInfoAt(const std::uint8_t* name, std::size_t length) {
-  if (length == 0 || length > kLongestName) return {};
-  // Two words loaded whole, and the bytes past the name masked away.
-  std::uint64_t head = 0, tail = 0;
+  if (length - 1 >= kLongestName) return {};  // no name, or longer than any known
+  // Whole words loaded, and the bytes past the name masked away. Most names
+  // fit in the first word, which leaves the second to the length alone.
+  std::uint64_t head = 0;
   std::memcpy(&head, name, 8);
-  std::memcpy(&tail, name + 8, 8);
   if constexpr (std::endian::native == std::endian::big) {
     head = __builtin_bswap64(head);  // the first byte lowest, as Pack puts it
-    tail = __builtin_bswap64(tail);
   }
+  std::uint64_t tail = std::uint64_t{length} << 56;
   if (length < 8) {
     head &= (std::uint64_t{1} << (8 * length)) - 1;
-    tail = 0;
-  } else {
-    tail &= (std::uint64_t{1} << (8 * (length - 8))) - 1;
+  } else if (length > 8) {
+    std::uint64_t rest = 0;
+    std::memcpy(&rest, name + 8, 8);
+    if constexpr (std::endian::native == std::endian::big) rest = __builtin_bswap64(rest);
+    tail |= Lower(rest & ((std::uint64_t{1} << (8 * (length - 8))) - 1));
   }
-  const Key key{Lower(head), Lower(tail) | (std::uint64_t{length} << 56)};
+  const Key key{Lower(head), tail};
   for (std::size_t slot = Slot(key);; slot = (slot + 1) % kSlots) {
-    if (kLookup[slot].key == key) return kLookup[slot].info;
-    if (kLookup[slot].key == Key{}) return {};
+    const Entry& entry = kLookup[slot];
+    if (entry.key == key) return std::bit_cast<ElementInfo>(entry.info);
+    if (entry.key == Key{}) return {};
   }
 }
 

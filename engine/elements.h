@@ -99,6 +99,10 @@ struct alignas(8) ElementInfo {
   TableRole table = TableRole::kNone;
   BlockRole block = BlockRole::kInline;
   std::uint8_t id = 0;  // tells names apart: 1 + its place in the scan's table, or 0
+  // Fills the word. With no padding the table can hold each answer as a
+  // plain word, and a lookup returns that word rather than rebuilding it
+  // field by field.
+  std::uint16_t unused = 0;
 };
 
 // What the scan knows of the element named by the `length` bytes at `name`,
