@@ -225,6 +225,8 @@ class Scanner {
   // Past the bytes of `kClass` from `at` on.
   template <const ByteClass& kClass>
   std::size_t Skip(std::size_t at) const {
+    // Most runs are empty: one byte looked up first.
+    if (at < end_ && !kClass[buf_[at]]) return at;
     if (at + ByteVector::kSize <= end_) {
       // Most runs are shorter than a vector: one look, then bytes.
       const std::uint32_t others = ~MemberBits<kClass>(ByteVector::Load(buf_ + at)) & 0xFFFF;
@@ -260,6 +262,8 @@ class Scanner {
   // The first byte of `kClass` from `at` on, or end_.
   template <const ByteClass& kClass>
   std::size_t Find(std::size_t at) const {
+    // Many names are one letter long: one byte looked up first.
+    if (at < end_ && kClass[buf_[at]]) return at;
     return static_cast<std::size_t>(
         FindMarked(buf_ + at, end_ - at, [](ByteVector x) { return MemberBits<kClass>(x); }) -
         buf_);
