@@ -1212,7 +1212,7 @@ class Scanner {
       if (references) ShortenReferencesWritten(from, !less);
       return;
     }
-    const MarkupAt markup = ReadMarkup(read_);
+    const MarkupAt& markup = ReadMarkup(read_);
     switch (markup.kind) {
       case Markup::kText:
         CopyTo(read_ + 1);
@@ -1249,15 +1249,20 @@ class Scanner {
         return;
       }
     }
-    // The name is taken first: copying may write over the bytes it was read from.
+    // The name of a raw text element is taken first: copying may write over
+    // the bytes it was read from.
+    const bool raw = start && (markup.element.flags & kRawText);
     std::array<char, 16> raw_name{};
-    const std::size_t raw_length = std::min(markup.name_end - markup.name_begin, raw_name.size());
-    std::memcpy(raw_name.data(), buf_ + markup.name_begin, raw_length);
+    std::size_t raw_length = 0;
+    if (raw) {
+      raw_length = std::min(markup.name_end - markup.name_begin, raw_name.size());
+      std::memcpy(raw_name.data(), buf_ + markup.name_begin, raw_length);
+    }
     drop_slash_ = best_ && start && (markup.element.flags & kIsVoid) && foreign_depth_ == 0;
     CopyTag(markup);
     if (mode_ == Mode::kVerbatim) return;
     Opened(markup, start);
-    if (!start || !(markup.element.flags & kRawText)) return;
+    if (!raw) return;
     // Its text is no markup up to its own end tag.
     const std::string_view name(raw_name.data(), raw_length);
     for (std::size_t at = read_;; ++at) {
