@@ -22,6 +22,13 @@ endforeach()
 add_library(skarvel_engine_training OBJECT ${training_sources})
 target_include_directories(skarvel_engine_training PUBLIC ${PROJECT_SOURCE_DIR}
                                                           ${PROJECT_SOURCE_DIR}/include)
+# Compiled as the engine is, so that both have the same control flow.
+foreach(property IN ITEMS POSITION_INDEPENDENT_CODE CXX_VISIBILITY_PRESET VISIBILITY_INLINES_HIDDEN)
+  get_target_property(value skarvel_engine_objects ${property})
+  if(NOT value STREQUAL "value-NOTFOUND")
+    set_target_properties(skarvel_engine_training PROPERTIES ${property} ${value})
+  endif()
+endforeach()
 target_compile_options(skarvel_engine_training PRIVATE
   -fprofile-generate=${profile_dir} ${pgo_ids}
   -fprofile-prefix-path=${PROJECT_BINARY_DIR}/CMakeFiles/skarvel_engine_training.dir/training)
