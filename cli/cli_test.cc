@@ -545,7 +545,9 @@ TEST_F(CommandLineProgramTest, JsonReportIsOneObjectPerFileAndTheTotals) {
 }
 
 // Backups out of the tree, put back, and cleaned away: a restore after a
-// run gives the pages back byte for byte, with their time and mode.
+// run gives the pages back byte for byte, with their time and mode. The
+// backup folder holds each page at its resolved path, so any spelling of
+// the page finds its backup.
 TEST_F(CommandLineProgramTest, BackupsElsewhereAreRestoredAndDeleted) {
   fs::create_directories(dir_ / "site" / "sub");
   WriteAll(dir_ / "site" / "a.htm", kPage);
@@ -553,27 +555,34 @@ TEST_F(CommandLineProgramTest, BackupsElsewhereAreRestoredAndDeleted) {
   fs::permissions(dir_ / "site" / "a.htm", fs::perms(0640));
   const auto time = fs::last_write_time(dir_ / "site" / "a.htm");
   ASSERT_EQ(Run({"-r", "--backup-dir=bk", "site"}).status, 0);
+  const fs::path kept = fs::path("bk") / fs::canonical(dir_).relative_path() / "site";
   EXPECT_EQ(Listing(dir_ / "site"), (std::set<std::string>{"a.htm", "sub"}));
-  EXPECT_EQ(ReadAll(dir_ / "bk" / "site" / "a.htm"), kPage);
-  EXPECT_EQ(ReadAll(dir_ / "bk" / "site" / "sub" / "b.htm"), kPage + "\n");
+  EXPECT_EQ(ReadAll(dir_ / kept / "a.htm"), kPage);
+  EXPECT_EQ(ReadAll(dir_ / kept / "sub" / "b.htm"), kPage + "\n");
   EXPECT_EQ(ReadAll(dir_ / "site" / "a.htm"), kCompacted);
-  // A second run keeps the first one's backups.
-  ASSERT_EQ(Run({"-r", "--backup-dir=bk", "site"}).status, 0);
-  EXPECT_EQ(ReadAll(dir_ / "bk" / "site" / "a.htm"), kPage);
+  // A second run keeps the first one's backups, whatever the spelling.
+  ASSERT_EQ(Run({"-r", "--backup-dir=bk", "./site/"}).status, 0);
+  ASSERT_EQ(Run({"--backup-dir=bk", "../" + dir_.filename().string() + "/site/a.htm"}).status, 0);
+  EXPECT_EQ(ReadAll(dir_ / kept / "a.htm"), kPage);
 
   EXPECT_EQ(Run({"-n", "-r", "--backup-dir=bk", "--restore", "site"}).err,
-            "site/a.htm: будет восстановлен из bk/site/a.htm\n"
-            "site/sub/b.htm: будет восстановлен из bk/site/sub/b.htm\n");
+            "site/a.htm: будет восстановлен из " + (kept / "a.htm").string() +
+                "\nsite/sub/b.htm: будет восстановлен из " + (kept / "sub" / "b.htm").string() +
+                "\n");
   EXPECT_EQ(ReadAll(dir_ / "site" / "a.htm"), kCompacted);
-  ASSERT_EQ(Run({"-r", "--backup-dir=bk", "--restore", "site"}).status, 0);
+  // Restored from inside the folder, as ".".
+  child_setup_ = [] { (void)::chdir("site"); };
+  ASSERT_EQ(Run({"-r", "--backup-dir=../bk", "--restore", "."}).status, 0);
+  child_setup_ = nullptr;
   EXPECT_EQ(ReadAll(dir_ / "site" / "a.htm"), kPage);
   EXPECT_EQ(ReadAll(dir_ / "site" / "sub" / "b.htm"), kPage + "\n");
   EXPECT_EQ(fs::last_write_time(dir_ / "site" / "a.htm"), time);
   EXPECT_EQ(fs::status(dir_ / "site" / "a.htm").permissions(), fs::perms(0640));
 
   EXPECT_EQ(Run({"-v", "-r", "--backup-dir=bk", "--delete-backups", "site"}).err,
-            "bk/site/a.htm: удалена\nbk/site/sub/b.htm: удалена\n");
-  EXPECT_FALSE(fs::exists(dir_ / "bk" / "site" / "a.htm"));
+            (kept / "a.htm").string() + ": удалена\n" + (kept / "sub" / "b.htm").string() +
+                ": удалена\n");
+  EXPECT_FALSE(fs::exists(dir_ / kept / "a.htm"));
   EXPECT_EQ(ReadAll(dir_ / "site" / "a.htm"), kPage);
   // Nothing left to restore is a failure; to delete, nothing at all.
   EXPECT_EQ(Run({"--backup-dir=bk", "--restore", "site/a.htm"}).status, 1);
@@ -584,8 +593,6 @@ TEST_F(CommandLineProgramTest, BackupsElsewhereAreRestoredAndDeleted) {
   EXPECT_EQ(ReadAll(dir_ / "site" / "a.htm"), kPage);
   ASSERT_EQ(Run({"--delete-backups", "site/a.htm"}).status, 0);
   EXPECT_EQ(Listing(dir_ / "site"), (std::set<std::string>{"a.htm", "sub"}));
-  // A path that climbs out has no place under the folder.
-  EXPECT_EQ(Run({"--backup-dir=bk", "../" + dir_.filename().string() + "/site/a.htm"}).status, 1);
   EXPECT_EQ(Run({"--restore", "--delete-backups", "site/a.htm"}).status, 2);
   EXPECT_EQ(Run({"--restore", "-c", "site/a.htm"}).status, 2);
 }

@@ -30,7 +30,7 @@ namespace {
 // had, the callers' threads do the work.
 class Committer {
  public:
-  using Store = std::function<void(std::size_t index, Status status, CompactReport report)>;
+  using Store = std::function<void(std::size_t index, Status status, PreparedFile& file)>;
 
   Committer(FileSystem& file_system, CompactOptions options, Store store)
       : file_system_(file_system), options_(options), store_(std::move(store)) {
@@ -120,7 +120,7 @@ class Committer {
       const Status status = synced.ok() ? CommitFile(file, file_system_, options_)
                                         : Status(Failure::kCannotWrite, file.path, synced.reason());
       file.file.reset();
-      store_(index, status, std::move(file.report));
+      store_(index, status, file);
     }
   }
 
@@ -172,9 +172,14 @@ class Run {
       ReportUsage(std::string(texts_.BackupsNeedFiles()));
       return kExitUsage;
     }
+    FileIdentity named, standard_output;
+    output_is_stdout_ = options_.output && *options_.output != "-" &&
+                        file_system_.Identify(*options_.output, &named).ok() &&
+                        file_system_.Identify("/dev/stdout", &standard_output).ok() &&
+                        named == standard_output;
     // The report and the pages cannot share standard output.
     if (options_.json &&
-        (options_.to_stdout || options_.output == "-" || (from_input && !options_.output))) {
+        (options_.to_stdout || OutputIsStdout() || (from_input && !options_.output))) {
       ReportUsage(std::string(texts_.JsonOrStdout()));
       return kExitUsage;
     }
@@ -187,14 +192,20 @@ class Run {
         roots_.push_back(resolved);
       }
     }
+    // A backup folder inside a tree walked is not taken for pages.
+    if (!options_.backup_dir.empty() &&
+        !file_system_.Identify(options_.backup_dir, &backup_folder_).ok()) {
+      backup_folder_ = {};
+    }
     std::vector<Target> targets;
+    std::vector<std::string> links;
     for (const std::string& path : options_.paths) {
       if (options_.recursive && file_system_.IsFolder(path)) {
-        Walk(path, targets);
+        Walk(path, nullptr, targets, links);
       } else if (IsBackupName(path) && !options_.force) {
         Report(ErrorLine(texts_.SkippedBackup(path)));
       } else {
-        targets.push_back({path, {}});
+        targets.push_back({path, {}, {}});
       }
     }
     // A file reached twice (named twice, by a link and its target, by two
@@ -204,11 +215,23 @@ class Run {
     std::set<std::pair<std::uint64_t, std::uint64_t>> seen;
     for (Target& target : targets) {
       FileIdentity identity;
-      if (target.failure.ok() && file_system_.Identify(target.path, &identity).ok() &&
-          !seen.insert({identity.volume, identity.file}).second) {
+      if (target.found) {
+        identity = target.found->file;
+      } else if (!target.failure.ok() || !file_system_.Identify(target.path, &identity).ok()) {
+        unique.push_back(std::move(target));
         continue;
       }
-      unique.push_back(std::move(target));
+      if (seen.insert({identity.volume, identity.file}).second) unique.push_back(std::move(target));
+    }
+    // A link inside the tree leads to a page the walk found itself, which is
+    // compacted under its own name; one that leads elsewhere by now is not
+    // followed.
+    for (const std::string& link : links) {
+      FileIdentity identity;
+      if (!file_system_.Identify(link, &identity).ok() ||
+          !seen.count({identity.volume, identity.file})) {
+        Report(ErrorLine(texts_.SkippedLinkOutside(link)));
+      }
     }
     if (options_.restore || options_.delete_backups) return ManageBackups(unique);
     if (options_.output) {
@@ -231,14 +254,20 @@ class Run {
     Status status;
     CompactReport report;
     std::string page;  // with -c: the compacted page, until it is written
+    std::vector<FileCopy> copies;
   };
 
   // A file the run takes, or a failure found on the way to it, which is
-  // reported in its place.
+  // reported in its place; and where a walk found it.
   struct Target {
     std::string path;
     Status failure;
+    std::optional<FoundFile> found;
   };
+
+  static const FoundFile* FoundOf(const Target& target) {
+    return target.found ? &*target.found : nullptr;
+  }
 
   CompactOptions FileOptions() const {
     return {.write = !options_.dry_run,
@@ -253,45 +282,45 @@ class Run {
   int ManageBackups(const std::vector<Target>& targets) {
     int exit_status = kExitSuccess;
     for (const Target& target : targets) {
-      if (!target.failure.ok()) Report(ErrorLine(texts_.FailureMessage(target.failure)));
-      if (!target.failure.ok() || !ManageBackup(target.path)) exit_status = kExitFileFailed;
+      if (!ManageBackup(target)) exit_status = kExitFileFailed;
     }
+    if (json_failed_) exit_status = kExitFileFailed;
     return exit_status;
   }
 
-  // Restores or deletes the backup of the page at `path`, and reports what
+  // Restores or deletes the backup of the page `target`, and reports what
   // it did or what failed. Returns whether it went well.
-  bool ManageBackup(const std::string& path) {
+  bool ManageBackup(const Target& target) {
+    const std::string& path = target.path;
     std::string backup;
-    if (!BackupPathFor(path, file_system_.PathSeparators(), options_.backup_dir, &backup)) {
-      Report(ErrorLine(texts_.NoPlaceForBackup(path)));
-      return false;
-    }
-    if (!file_system_.Exists(path)) {
-      Report(ErrorLine(texts_.FailureMessage({Failure::kNotFound, path})));
-      return false;
-    }
-    if (!file_system_.Exists(backup)) {
-      // Nothing to delete is nothing wrong; nothing to restore is.
-      if (options_.delete_backups) return true;
-      Report(ErrorLine(texts_.NoBackup(path, backup)));
-      return false;
-    }
-    Status status;
-    if (options_.dry_run) {
-      // Only said.
+    bool done = true;
+    Status status = target.failure;
+    if (!status.ok()) {
+      // Reported as it is.
     } else if (options_.delete_backups) {
-      status = file_system_.RemoveFile(backup);
+      status = DeleteBackup(path, FoundOf(target), file_system_, FileOptions(), &backup, &done);
     } else {
-      PaddedPage original;
-      status = file_system_.ReadFile(backup, original);
-      if (status.ok()) status = file_system_.WriteCopyOf(backup, path, original.Page());
+      std::vector<std::string> suffixes;
+      for (const EncodingName& encoding : Encodings()) {
+        suffixes.push_back("." + std::string(encoding.name));
+      }
+      status = RestoreFile(path, FoundOf(target), file_system_, FileOptions(), suffixes, &backup);
+    }
+    if (options_.json) {
+      const std::string_view action =
+          !done ? "none" : (options_.delete_backups ? "deleted" : "restored");
+      WriteJson(BackupJson(path, action, backup, status));
     }
     if (!status.ok()) {
-      Report(ErrorLine(texts_.FailureMessage(status)));
+      if (status.failure() == Failure::kCannotBackUp && status.path() == path &&
+          status.reason().starts_with("no place")) {
+        Report(ErrorLine(texts_.NoPlaceForBackup(path)));
+      } else {
+        Report(ErrorLine(texts_.FailureMessage(status)));
+      }
       return false;
     }
-    if (options_.verbose || options_.dry_run) {
+    if (done && (options_.verbose || options_.dry_run)) {
       Report(options_.delete_backups ? texts_.DeletedLine(backup, options_.dry_run)
                                      : texts_.RestoredLine(path, backup, options_.dry_run));
     }
@@ -313,15 +342,24 @@ class Run {
     });
   }
 
-  // The pages in `folder` and below it, in name order. Links to folders are
-  // not followed, so no walk goes round in a loop; a link to a file is
-  // followed only to a page inside the folders named.
-  void Walk(const std::string& folder, std::vector<Target>& targets) {
-    std::vector<FileSystem::FolderEntry> entries;
-    if (Status listed = file_system_.ListFolder(folder, &entries); !listed.ok()) {
-      targets.push_back({folder, {Failure::kCannotListFolder, folder, listed.reason()}});
+  // The pages in `folder` and below it, in name order, each with where it
+  // was found: every later step acts on that very file in that very folder.
+  // `expected` is the folder as its parent's listing showed it. Links to
+  // folders are not followed, so no walk goes round in a loop; links to
+  // pages inside the folders named go to `links`, since the page they lead
+  // to is found by the walk itself.
+  void Walk(const std::string& folder, const FileIdentity* expected, std::vector<Target>& targets,
+            std::vector<std::string>& links) {
+    FileSystem::FolderListing listing;
+    if (Status listed = file_system_.ListFolder(folder, expected, &listing); !listed.ok()) {
+      if (listed.failure() == Failure::kChangedDuringRun) {
+        targets.push_back({folder, listed, {}});
+      } else {
+        targets.push_back({folder, {Failure::kCannotListFolder, folder, listed.reason()}, {}});
+      }
       return;
     }
+    auto& entries = listing.entries;
     std::sort(entries.begin(), entries.end(),
               [](const auto& a, const auto& b) { return a.name < b.name; });
     const std::string_view separators = file_system_.PathSeparators();
@@ -333,7 +371,8 @@ class Run {
     for (const auto& entry : entries) {
       const std::string path = prefix + entry.name;
       if (entry.kind == Kind::kFolder) {
-        Walk(path, targets);
+        const bool backups = backup_folder_.file != 0 && entry.identity == backup_folder_;
+        if (!backups) Walk(path, entry.identity.file ? &entry.identity : nullptr, targets, links);
         continue;
       }
       if (!IsPage(entry.name)) continue;
@@ -342,15 +381,19 @@ class Run {
       } else if (entry.kind == Kind::kSpecial) {
         Report(ErrorLine(texts_.SkippedSpecialFile(path)));
       } else if (entry.kind == Kind::kFile && !entry.link) {
-        targets.push_back({path, {}});
+        std::optional<FoundFile> found;
+        if (entry.identity.file) found = FoundFile{listing.folder, entry.identity};
+        targets.push_back({path, {}, found});
       } else if (entry.kind == Kind::kFile) {
         std::string resolved;
         if (!file_system_.ResolvePath(path, &resolved).ok() || !InsideRoots(resolved)) {
           Report(ErrorLine(texts_.SkippedLinkOutside(path)));
         } else if (!IsPage(NamePart(resolved, separators))) {
           Report(ErrorLine(texts_.SkippedLinkToOther(path)));
+        } else if (entry.identity.file) {
+          links.push_back(path);
         } else {
-          targets.push_back({path, {}});
+          targets.push_back({path, {}, {}});  // where the system tells no identities
         }
       }
     }
@@ -399,8 +442,7 @@ class Run {
       Report(ErrorLine(texts_.FailureMessage(target.failure)));
       return kExitFileFailed;
     }
-    const bool to_stdout = *options_.output == "-";
-    if (!to_stdout && !OutputIsWritable(target.path)) return kExitFileFailed;
+    if (!OutputIsStdout() && !OutputIsWritable(target.path)) return kExitFileFailed;
     std::string compacted;
     CompactReport report;
     const Status status =
@@ -412,10 +454,17 @@ class Run {
     return Deliver(target.path, report.size_before, compacted);
   }
 
+  // Whether -o names standard output: "-", or a name of the stream itself
+  // (/dev/stdout), which is written to as it stands, never replaced.
+  bool OutputIsStdout() const {
+    return options_.output && (*options_.output == "-" || output_is_stdout_);
+  }
+
   // Writes a compacted page where the options say, and reports it.
   int Deliver(const std::string& name, std::uint64_t before, const std::string& compacted) {
+    const bool to_file = options_.output && !OutputIsStdout();
     if (!options_.dry_run) {
-      if (options_.output && *options_.output != "-") {
+      if (to_file) {
         if (Status written = file_system_.WriteFile(*options_.output, compacted); !written.ok()) {
           Report(ErrorLine(texts_.FailureMessage(written)));
           return kExitFileFailed;
@@ -428,105 +477,90 @@ class Run {
     if (options_.verbose || options_.dry_run) {
       Report(texts_.SizesLine(name, before, compacted.size()));
     }
-    std::vector<PageCopies> copies(1);
-    if (options_.output && *options_.output != "-" && !options_.dry_run) {
-      copies = Precompress({*options_.output});
+    std::vector<FileCopy> copies;
+    if (to_file && !options_.dry_run) {
+      const std::string& out = *options_.output;
+      copies = MakeCopies(out, compacted, [&](const std::string& suffix) {
+        return file_system_.IsCopyOf(out, out + suffix);
+      });
+      for (FileCopy& copy : copies) {
+        if (copy.up_to_date || !copy.status.ok()) continue;
+        copy.status = file_system_.WriteCopyOf(out, out + copy.suffix, copy.data);
+      }
+      ReportCopies(out, copies);
     }
     if (options_.json) {
       const CompactReport report{{}, before, compacted.size(), before == compacted.size()};
-      const Status& status = copies[0].status;
-      WriteJson(FileJson(name, status, report, copies[0].copies) +
+      WriteJson(FileJson(name, {}, report, CopyReports(options_.output.value_or(""), copies)) +
                 TotalsJson({.files = 1,
-                            .compacted = status.ok() && !report.already_compact,
-                            .unchanged = status.ok() && report.already_compact,
-                            .failed = !status.ok(),
-                            .size_before = status.ok() ? before : 0,
-                            .size_after = status.ok() ? compacted.size() : 0,
+                            .compacted = !report.already_compact,
+                            .unchanged = report.already_compact,
+                            .size_before = before,
+                            .size_after = compacted.size(),
                             .dry_run = options_.dry_run}));
     }
-    return copies[0].status.ok() ? kExitSuccess : kExitFileFailed;
+    return AllWritten(copies) && !json_failed_ ? kExitSuccess : kExitFileFailed;
   }
 
-  // What writing a page's compressed copies did.
-  struct PageCopies {
-    std::vector<CopyReport> copies;
-    std::vector<std::string> lines;  // what -v says, and the failure
-    Status status;
-  };
-
-  // Writes the compressed copies that --precompress asks for beside each
-  // page, as many pages at a time as the run compacts; a copy that is up to
-  // date is left as it is. Reports each copy with -v, and each failure.
-  std::vector<PageCopies> Precompress(const std::vector<std::string>& pages) {
-    std::vector<PageCopies> copies(pages.size());
-    if (options_.precompress.empty() || pages.empty()) return copies;
-    std::atomic<std::size_t> next{0};
-    const auto work = [&] {
-      for (std::size_t i = next++; i < pages.size(); i = next++) {
-        copies[i].status = PrecompressPage(pages[i], copies[i]);
-      }
-    };
-    const unsigned jobs = std::min<std::size_t>(
-        options_.jobs ? options_.jobs : std::max(1u, output_.cores), pages.size());
-    std::vector<std::thread> workers;
-    try {
-      while (workers.size() + 1 < jobs) workers.emplace_back(work);
-    } catch (const std::system_error&) {
-    }
-    work();
-    for (auto& worker : workers) worker.join();
-    for (const PageCopies& page : copies) {
-      for (const std::string& line : page.lines) Report(line);
-    }
-    return copies;
-  }
-
-  Status PrecompressPage(const std::string& page, PageCopies& done) {
-    std::vector<std::string>& lines = done.lines;
-    PaddedPage text;
-    bool read = false;
+  // The compressed copies --precompress asks for of `text`, the page at
+  // `page`, but for those `up_to_date` finds up to date already.
+  std::vector<FileCopy> MakeCopies(const std::string& page, std::string_view text,
+                                   const std::function<bool(const std::string&)>& up_to_date) {
+    std::vector<FileCopy> copies;
     for (const Encoding encoding : options_.precompress) {
       const auto names = Encodings();
       const auto name = std::find_if(names.begin(), names.end(),
                                      [encoding](const auto& e) { return e.encoding == encoding; });
-      const std::string copy = page + "." + std::string(name->name);
-      if (file_system_.IsCopyOf(page, copy)) {
-        if (options_.verbose) lines.push_back(texts_.CopyUpToDate(copy));
-        done.copies.push_back({copy, std::nullopt});
-        continue;
+      FileCopy copy;
+      copy.suffix = "." + std::string(name->name);
+      if (up_to_date(copy.suffix)) {
+        copy.up_to_date = true;
+      } else if (!Compress(encoding, text, &copy.data)) {
+        copy.status = {Failure::kOutOfMemory, page + copy.suffix};
       }
-      if (!read) {
-        if (Status status = file_system_.ReadFile(page, text); !status.ok()) {
-          lines.push_back(ErrorLine(texts_.FailureMessage(status)));
-          return status;
-        }
-        read = true;
-      }
-      std::string compressed;
-      if (!Compress(encoding, text.Page(), &compressed)) {
-        const Status failed(Failure::kOutOfMemory, copy);
-        lines.push_back(ErrorLine(texts_.FailureMessage(failed)));
-        return failed;
-      }
-      if (Status status = file_system_.WriteCopyOf(page, copy, compressed); !status.ok()) {
-        lines.push_back(ErrorLine(texts_.FailureMessage(status)));
-        return status;
-      }
-      if (options_.verbose) lines.push_back(texts_.CopyLine(copy, compressed.size()));
-      done.copies.push_back({copy, compressed.size()});
+      copy.size = copy.data.size();
+      copies.push_back(std::move(copy));
     }
-    // A page another program wrote meanwhile could have lent its time to
-    // copies of what it held before: they would pass for up to date.
-    PaddedPage now;
-    if (read && (!file_system_.ReadFile(page, now).ok() || now.Page() != text.Page())) {
-      for (const CopyReport& copy : done.copies) {
-        if (copy.size) static_cast<void>(file_system_.RemoveFile(copy.path));
-      }
-      const Status changed(Failure::kChangedDuringRun, page);
-      lines.push_back(ErrorLine(texts_.FailureMessage(changed)));
-      return changed;
+    return copies;
+  }
+
+  // The copies of a page prepared in place, from its compacted text, which
+  // then goes.
+  void AddCopies(PreparedFile& file, PaddedPage& compacted) {
+    if (options_.precompress.empty()) return;
+    OpenedFile& opened = *file.file;
+    const bool kept = file.report.already_compact;
+    file.copies = MakeCopies(file.path, compacted.Page(), [&](const std::string& suffix) {
+      return kept && opened.IsCopyUpToDate(suffix);
+    });
+    compacted = PaddedPage();
+  }
+
+  static bool AllWritten(const std::vector<FileCopy>& copies) {
+    return std::all_of(copies.begin(), copies.end(), [](const auto& c) { return c.status.ok(); });
+  }
+
+  static std::vector<CopyReport> CopyReports(const std::string& page,
+                                             const std::vector<FileCopy>& copies) {
+    std::vector<CopyReport> reports;
+    for (const FileCopy& copy : copies) {
+      reports.push_back({page + copy.suffix,
+                         copy.up_to_date ? std::nullopt : std::optional<std::uint64_t>(copy.size),
+                         copy.status});
     }
-    return {};
+    return reports;
+  }
+
+  // Each copy's line with -v, and each failure.
+  void ReportCopies(const std::string& page, const std::vector<FileCopy>& copies) {
+    for (const FileCopy& copy : copies) {
+      const std::string path = page + copy.suffix;
+      if (!copy.status.ok()) {
+        Report(ErrorLine(texts_.FailureMessage(copy.status)));
+      } else if (options_.verbose) {
+        Report(copy.up_to_date ? texts_.CopyUpToDate(path) : texts_.CopyLine(path, copy.size));
+      }
+    }
   }
 
   // Each file in place (or, with -c, to standard output), in parallel where
@@ -546,10 +580,10 @@ class Run {
     const bool in_place = !options_.to_stdout && !options_.dry_run;
     std::optional<Committer> committer;
     if (in_place) {
-      committer.emplace(file_system_, FileOptions(),
-                        [this](std::size_t i, Status status, CompactReport report) {
-                          Store(i, {std::move(status), std::move(report), {}});
-                        });
+      committer.emplace(
+          file_system_, FileOptions(), [this](std::size_t i, Status status, PreparedFile& file) {
+            Store(i, {std::move(status), std::move(file.report), {}, std::move(file.copies)});
+          });
     }
     std::atomic<std::size_t> next{0};
     const auto work = [&] {
@@ -560,11 +594,14 @@ class Run {
           continue;
         }
         PreparedFile file;
-        if (Status ready = PrepareFile(targets[i].path, file_system_, none, FileOptions(), &file);
+        PaddedPage compacted;
+        if (Status ready = PrepareFile(targets[i].path, FoundOf(targets[i]), file_system_, none,
+                                       FileOptions(), &file, &compacted);
             !ready.ok()) {
-          Store(i, {ready, {}, {}});
+          Store(i, {ready, {}, {}, {}});
           continue;
         }
+        AddCopies(file, compacted);
         committer->Add(i, std::move(file));
       }
       if (committer) committer->CommitWaiting();
@@ -588,17 +625,6 @@ class Run {
     return Finish(files);
   }
 
-  // The pages a run over files has left in place, for their copies: the
-  // places in `files` of those it has.
-  std::vector<std::size_t> PagesInPlace(const std::vector<std::string>& files) const {
-    std::vector<std::size_t> pages;
-    if (options_.to_stdout || options_.dry_run) return pages;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-      if (results_[i].status.ok()) pages.push_back(i);
-    }
-    return pages;
-  }
-
   void Store(std::size_t i, Result result) {
     std::lock_guard lock(mutex_);
     results_[i] = std::move(result);
@@ -616,8 +642,18 @@ class Run {
                                       &result.report, FileOptions());
       if (options_.dry_run) std::string().swap(result.page);
     } else {
-      result.status =
-          CompactFile(target.path, file_system_, display, &result.report, FileOptions());
+      display.Show();
+      PreparedFile file;
+      PaddedPage compacted;
+      result.status = PrepareFile(target.path, FoundOf(target), file_system_, display,
+                                  FileOptions(), &file, &compacted);
+      display.Hide();
+      if (result.status.ok()) {
+        AddCopies(file, compacted);
+        result.status = CommitFile(file, file_system_, FileOptions());
+        result.report = std::move(file.report);
+        result.copies = std::move(file.copies);
+      }
     }
     return result;
   }
@@ -652,65 +688,38 @@ class Run {
     printed_ = true;
   }
 
-  // What a file has to say, and with -c its page, in the order of the files.
+  // What a file has to say, its line of --json, and with -c its page, in
+  // the order of the files.
   void PrintResult(const std::string& path, Result& result) {
     if (!result.status.ok()) {
       Report(ErrorLine(texts_.FailureMessage(result.status)));
-      return;
-    }
-    if (options_.to_stdout && !options_.dry_run) {
-      if (Status written = output_.write(result.page); !written.ok()) {
-        result.status = {Failure::kCannotWrite, path};
-        Report(ErrorLine(texts_.CannotWriteOutput(written.reason())));
+    } else {
+      if (options_.to_stdout && !options_.dry_run) {
+        if (Status written = output_.write(result.page); !written.ok()) {
+          result.status = {Failure::kCannotWrite, path};
+          Report(ErrorLine(texts_.CannotWriteOutput(written.reason())));
+        }
       }
+      std::string().swap(result.page);
+      if (options_.verbose || options_.dry_run) {
+        Report(texts_.SizesLine(path, result.report.size_before, result.report.size_after));
+      }
+      ReportCopies(path, result.copies);
     }
-    std::string().swap(result.page);
-    if (options_.verbose || options_.dry_run) {
-      Report(texts_.SizesLine(path, result.report.size_before, result.report.size_after));
+    if (options_.json) {
+      WriteJson(FileJson(path, result.status, result.report, CopyReports(path, result.copies)));
     }
   }
 
   int Finish(const std::vector<std::string>& files) {
     int exit_status = sync_failed_ ? kExitFileFailed : kExitSuccess;
-    std::uint64_t good = 0, before = 0, after = 0;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-      if (!printed_) PrintResult(files[i], results_[i]);
-      if (!results_[i].status.ok()) {
-        exit_status = kExitFileFailed;
-        continue;
-      }
-      ++good;
-      before += results_[i].report.size_before;
-      after += results_[i].report.size_after;
-    }
-    if ((options_.verbose || options_.dry_run) && files.size() > 1) {
-      Report(texts_.TotalLine(good, before, after));
-    }
-    const std::vector<std::size_t> in_place = PagesInPlace(files);
-    std::vector<std::string> pages;
-    for (const std::size_t i : in_place) pages.push_back(files[i]);
-    const std::vector<PageCopies> copies = Precompress(pages);
-    std::vector<const PageCopies*> copies_of(files.size(), nullptr);
-    for (std::size_t k = 0; k < in_place.size(); ++k) {
-      copies_of[in_place[k]] = &copies[k];
-      if (!copies[k].status.ok()) exit_status = kExitFileFailed;
-    }
-    if (options_.json) PrintJson(files, copies_of);
-    return exit_status;
-  }
-
-  // --json: a line for each file, in their order, and one for the totals.
-  void PrintJson(const std::vector<std::string>& files,
-                 const std::vector<const PageCopies*>& copies_of) {
-    std::string json;
     JsonTotals totals{.files = files.size(), .dry_run = options_.dry_run};
     for (std::size_t i = 0; i < files.size(); ++i) {
       const Result& result = results_[i];
-      const PageCopies* copies = copies_of[i];
-      const Status& status = !result.status.ok() || !copies ? result.status : copies->status;
-      json += FileJson(files[i], status, result.report,
-                       copies ? copies->copies : std::vector<CopyReport>{});
-      if (!status.ok()) {
+      if (!printed_) PrintResult(files[i], results_[i]);
+      if (!AllWritten(result.copies)) exit_status = kExitFileFailed;
+      if (!result.status.ok()) {
+        exit_status = kExitFileFailed;
         ++totals.failed;
         continue;
       }
@@ -718,12 +727,20 @@ class Run {
       totals.size_before += result.report.size_before;
       totals.size_after += result.report.size_after;
     }
-    WriteJson(json + TotalsJson(totals));
+    if ((options_.verbose || options_.dry_run) && files.size() > 1) {
+      Report(texts_.TotalLine(totals.compacted + totals.unchanged, totals.size_before,
+                              totals.size_after));
+    }
+    if (options_.json) WriteJson(TotalsJson(totals));
+    return json_failed_ ? kExitFileFailed : exit_status;
   }
 
+  // A report that could not be written fails the run, once said.
   void WriteJson(const std::string& json) {
+    if (json_failed_) return;
     if (Status written = output_.write(json); !written.ok()) {
       Report(ErrorLine(texts_.CannotWriteOutput(written.reason())));
+      json_failed_ = true;
     }
   }
 
@@ -743,7 +760,10 @@ class Run {
   std::vector<bool> done_;
   bool printed_ = false;
   bool sync_failed_ = false;
+  bool json_failed_ = false;
+  bool output_is_stdout_ = false;   // -o names standard output itself
   std::vector<std::string> roots_;  // the folders named for -r, links followed
+  FileIdentity backup_folder_{};    // --backup-dir's, where it is there
 };
 
 }  // namespace

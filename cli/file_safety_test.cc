@@ -121,11 +121,12 @@ TEST_F(CommandLineProgramTest, RecursionFollowsLinksOnlyToPagesInsideTheTree) {
   EXPECT_EQ(ReadAll(outside / "secret.html"), kPage);
   EXPECT_EQ(Listing(outside), std::set<std::string>{"secret.html"});
   EXPECT_EQ(ReadAll(tree / "notes.txt"), kPage);
-  // The link inside and its target are one file: compacted once, and the
-  // backup beside the name that came first holds the original.
+  // The link inside and its target are one file: compacted once, under the
+  // name of the file itself, with its backup beside it.
   EXPECT_EQ(ReadAll(tree / "sub" / "inner.html"), kCompacted);
-  EXPECT_EQ(ReadAll(tree / "BackUp - good.html"), kPage);
-  EXPECT_FALSE(fs::exists(tree / "sub" / "BackUp - inner.html"));
+  EXPECT_EQ(ReadAll(tree / "sub" / "BackUp - inner.html"), kPage);
+  EXPECT_FALSE(fs::exists(tree / "BackUp - good.html"));
+  EXPECT_TRUE(fs::is_symlink(tree / "good.html"));
   const std::string notices[] = {
       "skarvel: \"tree/dangling.html\" — ссылка на файл, которого нет, пропущена\n",
       "skarvel: \"tree/evil.html\" — ссылка за пределы обходимых папок, пропущена\n",

@@ -63,15 +63,20 @@ std::string JsonString(std::string_view text) {
   return json + "\"";
 }
 
+namespace {
+
+std::string FailureFields(const Status& status) {
+  return ",\"failure\":" + JsonString(FailureName(status.failure())) +
+         ",\"failure_path\":" + JsonString(status.path()) +
+         ",\"reason\":" + JsonString(status.reason());
+}
+
+}  // namespace
+
 std::string FileJson(std::string_view path, const Status& status, const CompactReport& report,
                      const std::vector<CopyReport>& copies) {
   std::string json = "{\"path\":" + JsonString(path);
-  if (!status.ok()) {
-    return json +
-           ",\"outcome\":\"failed\",\"failure\":" + JsonString(FailureName(status.failure())) +
-           ",\"failure_path\":" + JsonString(status.path()) +
-           ",\"reason\":" + JsonString(status.reason()) + "}\n";
-  }
+  if (!status.ok()) return json + ",\"outcome\":\"failed\"" + FailureFields(status) + "}\n";
   json += ",\"outcome\":";
   json += report.already_compact ? "\"unchanged\"" : "\"compacted\"";
   json += ",\"size_before\":" + Number(report.size_before);
@@ -81,9 +86,18 @@ std::string FileJson(std::string_view path, const Status& status, const CompactR
   for (std::size_t i = 0; i < copies.size(); ++i) {
     if (i > 0) json += ',';
     json += "{\"path\":" + JsonString(copies[i].path) +
-            ",\"size\":" + (copies[i].size ? Number(*copies[i].size) : "null") + "}";
+            ",\"size\":" + (copies[i].size ? Number(*copies[i].size) : "null");
+    if (!copies[i].status.ok()) json += FailureFields(copies[i].status);
+    json += "}";
   }
   return json + "]}\n";
+}
+
+std::string BackupJson(std::string_view path, std::string_view action, std::string_view backup,
+                       const Status& status) {
+  std::string json = "{\"path\":" + JsonString(path) + ",\"backup\":" + JsonString(backup);
+  if (!status.ok()) return json + ",\"outcome\":\"failed\"" + FailureFields(status) + "}\n";
+  return json + ",\"outcome\":" + JsonString(action) + "}\n";
 }
 
 std::string TotalsJson(const JsonTotals& totals) {

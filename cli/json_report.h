@@ -20,6 +20,7 @@ std::string JsonString(std::string_view text);
 struct CopyReport {
   std::string path;
   std::optional<std::uint64_t> size;  // none where it was up to date already
+  Status status;                      // a copy that failed, apart from its page
 };
 
 // A file's line: its path, outcome ("compacted", "unchanged" or "failed"),
@@ -34,5 +35,10 @@ struct JsonTotals {
 };
 
 std::string TotalsJson(const JsonTotals& totals);
+
+// A line for --restore or --delete-backups: the page, its backup, and what
+// was done ("restored", "deleted", "none"), or the failure.
+std::string BackupJson(std::string_view path, std::string_view action, std::string_view backup,
+                       const Status& status);
 
 }  // namespace skarvel

@@ -1,6 +1,8 @@
 #include "engine/compact_file.h"
 
 #include <new>
+#include <string>
+#include <vector>
 
 #include "engine/page_check.h"
 #include "engine/scanner.h"
@@ -134,29 +136,78 @@ Status CheckPageContent(const std::string& name, std::string_view content, bool 
   return PageStatus(name, CheckPage(true, content), force);
 }
 
-Status PrepareFile(const std::string& path, FileSystem& file_system, ProgressDisplay& display,
-                   const CompactOptions& options, PreparedFile* prepared) {
+namespace {
+
+// Files larger than this have their start checked before the rest is read:
+// a large image or a sparse file is refused without reading it all.
+constexpr std::uint64_t kReadWholeUpTo = 1 << 20;
+constexpr std::size_t kSniffed = 4096;  // more than the checks look at
+
+// Whether `a` and `b` are one file, both there.
+bool SameFile(FileSystem& file_system, const std::string& a, const std::string& b) {
+  FileIdentity first, second;
+  return file_system.Identify(a, &first).ok() && file_system.Identify(b, &second).ok() &&
+         first == second;
+}
+
+}  // namespace
+
+Status BackupPathOf(const std::string& path, FileSystem& file_system, const CompactOptions& options,
+                    std::string* backup_path) {
+  const std::string_view separators = file_system.PathSeparators();
+  if (options.backup_folder.empty()) {
+    *backup_path = MakeBackupPath(path, separators);
+    return {};
+  }
+  std::string resolved;
+  if (!file_system.ResolvePath(path, &resolved).ok()) resolved = path;
+  if (!BackupPathFor(resolved, separators, options.backup_folder, backup_path)) {
+    return {Failure::kCannotBackUp, path, "no place under " + options.backup_folder};
+  }
+  // A backup folder that is the root, or that leads to it, keeps nothing.
+  std::string resolved_folder;
+  if (SameFile(file_system, *backup_path, path) ||
+      (file_system.ResolvePath(options.backup_folder, &resolved_folder).ok() &&
+       BackupPathFor(resolved, separators, resolved_folder, &resolved_folder) &&
+       resolved_folder == resolved)) {
+    return {Failure::kBackupIsPage, path, options.backup_folder};
+  }
+  return {};
+}
+
+Status PrepareFile(const std::string& path, const FoundFile* found, FileSystem& file_system,
+                   ProgressDisplay& display, const CompactOptions& options, PreparedFile* prepared,
+                   PaddedPage* compacted) {
   try {
     std::unique_ptr<OpenedFile> file;
-    if (Status opened = file_system.Open(path, &file); !opened.ok()) return opened;
+    if (Status opened = file_system.Open(path, found, &file); !opened.ok()) return opened;
     PaddedPage page;
+    if (file->Size() > kReadWholeUpTo) {
+      if (Status read = file->Read(page, kSniffed); !read.ok()) return read;
+      if (Status is_page = CheckIsPage(path, file_system.PathSeparators(), page.Page(), options);
+          !is_page.ok()) {
+        return is_page;
+      }
+    }
     if (Status read = file->Read(page); !read.ok()) return read;
     CompactReport& report = prepared->report;
-    if (Status compacted = CompactRead(path, file_system, display, options, page, report);
-        !compacted.ok()) {
-      return compacted;
+    if (Status compacted_now = CompactRead(path, file_system, display, options, page, report);
+        !compacted_now.ok()) {
+      return compacted_now;
+    }
+    report.backup_path.clear();
+    if (options.write && options.backup) {
+      if (Status placed = BackupPathOf(path, file_system, options, &report.backup_path);
+          !placed.ok()) {
+        return placed;
+      }
     }
     if (options.write && !report.already_compact) {
       if (Status written = file->WriteReplacement(page.Page()); !written.ok()) return written;
     }
     prepared->path = path;
     prepared->file = std::move(file);
-    report.backup_path.clear();
-    if (options.write && options.backup &&
-        !BackupPathFor(path, file_system.PathSeparators(), options.backup_folder,
-                       &report.backup_path)) {
-      return {Failure::kCannotBackUp, path, "no place under " + options.backup_folder};
-    }
+    if (compacted) *compacted = std::move(page);
     return {};
   } catch (const std::bad_alloc&) {
     return {Failure::kOutOfMemory, path};
@@ -183,15 +234,84 @@ Status CommitFile(PreparedFile& prepared, FileSystem& file_system, const Compact
       return replaced;
     }
   }
+  // The copies, from the text now under the file's name, while the file is
+  // still the run's own.
+  for (FileCopy& copy : prepared.copies) {
+    if (!options.write || copy.up_to_date || !copy.status.ok()) continue;
+    copy.status = file.WriteCopy(copy.suffix, copy.data);
+    std::string().swap(copy.data);
+  }
   prepared.file.reset();  // the run's hold on the file ends
   return {};
 }
 
+Status RestoreFile(const std::string& path, const FoundFile* found, FileSystem& file_system,
+                   const CompactOptions& options, const std::vector<std::string>& copy_suffixes,
+                   std::string* backup_path) {
+  try {
+    if (Status placed = BackupPathOf(path, file_system, options, backup_path); !placed.ok()) {
+      return placed;
+    }
+    std::unique_ptr<OpenedFile> file;
+    if (Status opened = file_system.Open(path, found, &file); !opened.ok()) return opened;
+    PaddedPage original;
+    if (Status read = file->ReadBackup(*backup_path, original); !read.ok()) {
+      if (read.failure() == Failure::kNotFound) return {Failure::kNoBackup, path, *backup_path};
+      return read;
+    }
+    if (!options.force) {
+      PaddedPage page;
+      if (Status read = file->Read(page); !read.ok()) return read;
+      bool compacted_form = page.Page() == original.Page();
+      for (const Level level : {Level::kDefault, Level::kBest}) {
+        if (compacted_form) break;
+        PaddedPage text(original.Page());
+        NoProgress none;
+        Compact(text, none, SyntaxOfName(path, file_system), level);
+        compacted_form = text.Page() == page.Page();
+      }
+      if (!compacted_form) return {Failure::kEditedSinceCompacted, path, *backup_path};
+    }
+    if (!options.write) return {};
+    if (Status written = file->WriteRestoration(original.Page()); !written.ok()) return written;
+    if (Status checked = file->CheckUnchanged(); !checked.ok()) return checked;
+    if (Status replaced = file->Replace(std::string()); !replaced.ok()) return replaced;
+    for (const std::string& suffix : copy_suffixes) {
+      if (Status removed = file->RemoveCopy(suffix); !removed.ok()) return removed;
+    }
+    return {};
+  } catch (const std::bad_alloc&) {
+    return {Failure::kOutOfMemory, path};
+  }
+}
+
+Status DeleteBackup(const std::string& path, const FoundFile* found, FileSystem& file_system,
+                    const CompactOptions& options, std::string* backup_path, bool* deleted) {
+  *deleted = false;
+  if (Status placed = BackupPathOf(path, file_system, options, backup_path); !placed.ok()) {
+    return placed;
+  }
+  if (!file_system.Exists(path)) return {Failure::kNotFound, path};
+  if (!file_system.Exists(*backup_path)) return {};
+  // Beside a file a walk found, only in the folder it was found in.
+  const bool beside = options.backup_folder.empty();
+  const FileIdentity* folder = beside && found ? &found->folder : nullptr;
+  *deleted = true;
+  if (!options.write) return {};
+  Status removed = file_system.RemoveRegularFile(*backup_path, folder);
+  if (removed.failure() == Failure::kNotFound) {
+    *deleted = false;
+    return {};
+  }
+  return removed;
+}
+
 Status CompactFile(const std::string& path, FileSystem& file_system, ProgressDisplay& display,
-                   CompactReport* report, const CompactOptions& options) {
+                   CompactReport* report, const CompactOptions& options, const FoundFile* found) {
   ShownProgress shown(display);
   PreparedFile prepared;
-  if (Status ready = PrepareFile(path, file_system, display, options, &prepared); !ready.ok()) {
+  if (Status ready = PrepareFile(path, found, file_system, display, options, &prepared);
+      !ready.ok()) {
     return ready;
   }
   if (Status committed = CommitFile(prepared, file_system, options); !committed.ok()) {

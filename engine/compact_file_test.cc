@@ -17,7 +17,9 @@ class FakeFileSystem final : public FileSystem {
 
   std::string_view PathSeparators() const override { return "/"; }
 
-  Status Open(const std::string& path, std::unique_ptr<OpenedFile>* file) override {
+  using FileSystem::Open;
+  Status Open(const std::string& path, const FoundFile*,
+              std::unique_ptr<OpenedFile>* file) override {
     if (folders.count(path)) return {Failure::kIsFolder, path};
     if (!files.count(path)) return {Failure::kNotFound, path};
     if (busy.count(path)) return {Failure::kBusy, path};
@@ -36,7 +38,7 @@ class FakeFileSystem final : public FileSystem {
     return {};
   }
   bool IsFolder(const std::string& path) override { return folders.count(path) > 0; }
-  Status ListFolder(const std::string&, std::vector<FolderEntry>*) override { return {}; }
+  Status ListFolder(const std::string&, const FileIdentity*, FolderListing*) override { return {}; }
   Status Identify(const std::string& path, FileIdentity* identity) override {
     if (!files.count(path)) return {Failure::kNotFound, path};
     *identity = {0, std::hash<std::string>{}(path), true};
@@ -67,11 +69,12 @@ class FakeFileSystem final : public FileSystem {
       --disk_.open_files;
     }
 
-    Status Read(PaddedPage& page) override {
+    Status Read(PaddedPage& page, std::size_t most) override {
       if (disk_.failing == Step::kRead) return {Failure::kCannotRead, path_, kTrouble};
-      page = PaddedPage(read_);
+      page = PaddedPage(std::string_view(read_).substr(0, most));
       return {};
     }
+    std::uint64_t Size() const override { return read_.size(); }
     Status WriteReplacement(std::string_view data) override {
       if (disk_.failing == Step::kWrite) return {Failure::kCannotWrite, path_, kTrouble};
       disk_.files[path_ + ".new"] = std::string(data);

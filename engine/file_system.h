@@ -21,8 +21,12 @@ class OpenedFile {
  public:
   virtual ~OpenedFile() = default;
 
-  // Reads the whole file into `page`. Fails with kCannotRead.
-  virtual Status Read(PaddedPage& page) = 0;
+  // Reads the file into `page`, to its end whatever size it claims, or its
+  // first `most` bytes only. Fails with kCannotRead.
+  virtual Status Read(PaddedPage& page, std::size_t most = SIZE_MAX) = 0;
+
+  // The size the file had when it was opened.
+  virtual std::uint64_t Size() const = 0;
 
   // Writes `data` completely to a new file beside the file, with its owner,
   // permissions and other metadata where the system allows. Fails with
@@ -36,6 +40,46 @@ class OpenedFile {
   // Makes `backup_path` hold the file as it is, replacing any file of that
   // name. Fails with kCannotBackUp.
   virtual Status MakeBackup(const std::string& backup_path) = 0;
+
+  // Reads the backup at `backup_path` into `page` for a restore: a regular
+  // file, never what a link leads to. Fails with kNotFound, kNotRegularFile
+  // or kCannotRead.
+  virtual Status ReadBackup(const std::string& backup_path, PaddedPage& page) {
+    (void)page;
+    return {Failure::kCannotRead, backup_path};
+  }
+
+  // As WriteReplacement, for a restore: `data`, the backup ReadBackup read,
+  // with the file's owner and permissions and the backup's times.
+  virtual Status WriteRestoration(std::string_view data) {
+    (void)data;
+    return {Failure::kCannotWrite, ""};
+  }
+
+  // Makes `data` the copy of the file named by its name and `suffix` (a
+  // compressed one that a web server sends in its place), with the
+  // permission bits and modification time the file has once committed:
+  // written beside it and put in place of whatever that name holds, a link
+  // included, never through it. Where this system keeps no such copies, it
+  // fails with kCannotWrite.
+  virtual Status WriteCopy(std::string_view suffix, std::string_view data) {
+    (void)data;
+    return {Failure::kCannotWrite, std::string(suffix)};
+  }
+
+  // Whether the copy named by `suffix` is a regular file with the file's
+  // modification time, as WriteCopy left it.
+  virtual bool IsCopyUpToDate(std::string_view suffix) {
+    (void)suffix;
+    return false;
+  }
+
+  // Removes the copy named by `suffix`, where there is one. Fails with
+  // kCannotWrite.
+  virtual Status RemoveCopy(std::string_view suffix) {
+    (void)suffix;
+    return {};
+  }
 
   // Keeps the file as it is at `backup_path`, unless that is empty, and puts
   // the replacement in its place. Fails with kCannotBackUp or
@@ -58,6 +102,15 @@ struct FileIdentity {
   }
 };
 
+// Where a walk through a tree found a file: its folder and the file itself
+// (never a link), as they were then. Opened with one, the file is refused
+// unless it is still that file in that folder: a name swapped for a link, or
+// a folder on its path swapped for one, leads nowhere else.
+struct FoundFile {
+  FileIdentity folder;
+  FileIdentity file;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -73,10 +126,15 @@ class FileSystem {
   // names given or changed among it. Fails with kCannotWrite.
   virtual Status SyncWrites() { return {}; }
 
-  // Opens the file at `path` for a run, following symbolic links. Fails with
-  // kNotFound, kDanglingLink, kIsFolder, kNotRegularFile, kReadOnly, kBusy,
-  // kCannotRead or kCannotWrite.
-  virtual Status Open(const std::string& path, std::unique_ptr<OpenedFile>* file) = 0;
+  // Opens the file at `path` for a run, following symbolic links, or, with
+  // `found`, only the very file a walk found there (else kChangedDuringRun).
+  // Fails with kNotFound, kDanglingLink, kIsFolder, kNotRegularFile,
+  // kReadOnly, kBusy, kCannotRead or kCannotWrite.
+  virtual Status Open(const std::string& path, const FoundFile* found,
+                      std::unique_ptr<OpenedFile>* file) = 0;
+  Status Open(const std::string& path, std::unique_ptr<OpenedFile>* file) {
+    return Open(path, nullptr, file);
+  }
 
   // Whether anything, even a dangling link, has the name `path`.
   virtual bool Exists(const std::string& path) = 0;
@@ -118,6 +176,14 @@ class FileSystem {
   // kCannotWrite.
   virtual Status RemoveFile(const std::string& path) { return {Failure::kCannotWrite, path}; }
 
+  // Removes the regular file at `path`, never a link, a folder or what a
+  // link leads to; with `folder`, only while its folder is still that one.
+  // Fails with kNotFound, kNotRegularFile, kChangedDuringRun or kCannotWrite.
+  virtual Status RemoveRegularFile(const std::string& path, const FileIdentity* folder) {
+    (void)folder;
+    return RemoveFile(path);
+  }
+
   // Whether `path` names a folder, or a link to one.
   virtual bool IsFolder(const std::string& path) = 0;
 
@@ -141,11 +207,19 @@ class FileSystem {
     std::string name;
     Kind kind;
     bool link = false;
+    FileIdentity identity{};  // of the entry itself, where the system tells
   };
 
-  // The entries of the folder at `path`, in no particular order. Fails with
-  // kCannotRead.
-  virtual Status ListFolder(const std::string& path, std::vector<FolderEntry>* entries) = 0;
+  struct FolderListing {
+    FileIdentity folder{};  // where the system tells
+    std::vector<FolderEntry> entries;
+  };
+
+  // The entries of the folder at `path`, in no particular order. With
+  // `expected`, only while `path` is still that folder (else
+  // kChangedDuringRun). Fails with kCannotRead.
+  virtual Status ListFolder(const std::string& path, const FileIdentity* expected,
+                            FolderListing* listing) = 0;
 };
 
 }  // namespace skarvel

@@ -46,6 +46,12 @@ const char* FailureName(Failure failure) {
       return "UTF-16 or UTF-32";
     case Failure::kOutputIsInput:
       return "output is the input";
+    case Failure::kBackupIsPage:
+      return "backup would be the file itself";
+    case Failure::kNoBackup:
+      return "no backup";
+    case Failure::kEditedSinceCompacted:
+      return "edited since it was compacted";
   }
   return "unknown failure";
 }

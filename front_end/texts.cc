@@ -402,6 +402,21 @@ std::string Texts::FailureMessage(const Status& status) const {
              unchanged;
     case Failure::kOutputIsInput:
       return OutputIsInput(status.path());
+    case Failure::kBackupIsPage:
+      return Pick("The backup of ", "Резервная копия файла ") + path +
+             Pick(" would be the file itself in the backup folder ",
+                  " оказалась бы самим файлом в папке резервных копий ") +
+             Quoted(reason) + unchanged;
+    case Failure::kNoBackup:
+      return NoBackup(status.path(), reason);
+    case Failure::kEditedSinceCompacted:
+      return Pick("File ", "Файл ") + path +
+             Pick(" was changed after it was compacted: restoring its backup ",
+                  " изменён после сжатия: восстановление из резервной копии ") +
+             Quoted(reason) +
+             Pick(" would lose the changes (restore it anyway: --force)",
+                  " потеряло бы эти изменения (восстановить всё равно: --force)") +
+             unchanged;
     case Failure::kWideEncoding:
       return russian() ? "Файл " + path + " в кодировке " + reason +
                              ", которую программа не сжимает: её символы занимают несколько "

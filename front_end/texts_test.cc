@@ -74,7 +74,7 @@ TEST(TextsTest, ReportsInEachLanguage) {
   EXPECT_EQ(english.ProgressCounts(3, 40, 3 << 20), "3/40 files, 3.0 MB");
   EXPECT_EQ(russian.ProgressCounts(3, 40, 3 << 20), "3/40 файлов, 3,0 МБ");
   EXPECT_EQ(russian.Saved(1000, 904), "Готово: с 1\u00A0000 до 904 байт (-9,6\u00A0%)");
-  for (int failure = 0; failure <= static_cast<int>(Failure::kOutputIsInput); ++failure) {
+  for (int failure = 0; failure <= static_cast<int>(Failure::kEditedSinceCompacted); ++failure) {
     const std::string message =
         english.FailureMessage({static_cast<Failure>(failure), "a.htm", "why"});
     for (const char c : message) EXPECT_LT(static_cast<unsigned char>(c), 0x80) << message;

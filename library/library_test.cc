@@ -66,10 +66,10 @@ TEST_F(LibraryTest, CompactFileToRefusesItsInputAndWhatIsNoFile) {
 
 TEST(StatusTest, EveryFailureHasItsOwnName) {
   std::set<std::string> names;
-  for (int i = 0; i <= static_cast<int>(Failure::kOutputIsInput); ++i) {
+  for (int i = 0; i <= static_cast<int>(Failure::kEditedSinceCompacted); ++i) {
     names.insert(FailureName(static_cast<Failure>(i)));
   }
-  EXPECT_EQ(names.size(), static_cast<std::size_t>(Failure::kOutputIsInput) + 1);
+  EXPECT_EQ(names.size(), static_cast<std::size_t>(Failure::kEditedSinceCompacted) + 1);
   EXPECT_EQ(Status().ToString(), "ok");
   EXPECT_EQ(Status(Failure::kBusy, "/x/a.html", "held").ToString(), "busy: /x/a.html (held)");
 }

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -126,12 +127,17 @@ void CopyMetadata(int from, const struct stat& model, int to) {
   }
 }
 
-// Reads `size` bytes of the open file `fd` from its start.
-Status ReadAll(int fd, std::size_t size, const std::string& path, PaddedPage& page) {
-  page = PaddedPage(size);
+// Reads the open file `fd` from its start to its end, or to `most` bytes;
+// `size` is what the file says it holds, which files the system makes up as
+// they are read (as in /proc) leave at 0.
+Status ReadAll(int fd, std::size_t size, std::size_t most, const std::string& path,
+               PaddedPage& page) {
+  // One byte more than the size tells whether the file has grown since.
+  const std::size_t room = std::min(most, size == SIZE_MAX ? size : size + 1);
+  page = PaddedPage(room);
   std::size_t done = 0;
-  while (done < size) {
-    const ssize_t got = ::pread(fd, page.Body() + done, size - done, static_cast<off_t>(done));
+  while (done < room) {
+    const ssize_t got = ::pread(fd, page.Body() + done, room - done, static_cast<off_t>(done));
     if (got == 0) break;
     if (got < 0) {
       if (errno == EINTR) continue;
@@ -139,115 +145,148 @@ Status ReadAll(int fd, std::size_t size, const std::string& path, PaddedPage& pa
     }
     done += static_cast<std::size_t>(got);
   }
-  page.Resize(done);
+  if (done < room || done == most) {
+    page.Resize(done);
+    return {};
+  }
+  std::string text(page.Page().substr(0, done));
+  std::vector<char> buffer(1 << 16);
+  while (text.size() < most) {
+    const ssize_t got = ::pread(fd, buffer.data(), std::min(buffer.size(), most - text.size()),
+                                static_cast<off_t>(text.size()));
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return {Failure::kCannotRead, path, SystemError(errno)};
+    }
+    text.append(buffer.data(), static_cast<std::size_t>(got));
+  }
+  page = PaddedPage(text);
   return {};
 }
 
 // The longest name a folder takes on the systems this runs on.
 constexpr std::size_t kLongestName = 255;
 
-// A name beside `near` for a file of this program's: the name of `near`,
-// shortened where it must be so that `suffix` fits, then `suffix`. A name
-// that fits as the page's or its backup's always has a temporary name.
-std::string NameBeside(const std::string& near, std::string_view suffix) {
-  std::string name = NameOf(near);
-  if (name.size() + suffix.size() > kLongestName) name.resize(kLongestName - suffix.size());
-  return FolderOf(near) + name + std::string(suffix);
+// `name`, shortened where it must be so that `suffix` fits, then `suffix`. A
+// name that fits as the page's or its backup's always has a temporary name.
+std::string NameWith(const std::string& name, std::string_view suffix) {
+  std::string result = name;
+  if (result.size() + suffix.size() > kLongestName) result.resize(kLongestName - suffix.size());
+  return result + std::string(suffix);
 }
 
-// A new file beside `near`, whose name begins with the name of `near` and
-// says it is this program's. It is listed with the run's temporary files, and
-// removed again unless RenameTo puts it in place.
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool SameFile(const struct stat& a, const FileIdentity& b) {
+  return static_cast<std::uint64_t>(a.st_dev) == b.volume &&
+         static_cast<std::uint64_t>(a.st_ino) == b.file;
+}
+
+FileIdentity IdentityOf(const struct stat& info) {
+  return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+          S_ISREG(info.st_mode)};
+}
+
+// An open folder, and its path for messages and for the list of temporary
+// files ("" for the current folder, else ending in "/").
+struct Folder {
+  UniqueFd fd;
+  std::string path;
+};
+
+// Opens the folder that holds `path`, following links on the way.
+bool OpenFolderOf(const std::string& path, Folder* folder) {
+  folder->path = FolderOf(path);
+  folder->fd = UniqueFd(::open(folder->path.empty() ? "." : folder->path.c_str(),
+                               O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  return folder->fd.valid();
+}
+
+// A new file in `folder` whose name begins with `name` and says it is this
+// program's. It is listed with the run's temporary files, and removed again
+// unless it is put in place.
 class TempFile {
  public:
-  TempFile(const std::string& near, TempFiles& temp_files)
-      : path_(NameBeside(near, ".skarvel-XXXXXX")), temp_files_(temp_files) {
-    fd_ = UniqueFd(temp_files_.Create(path_));
+  TempFile(const Folder& folder, const std::string& name, TempFiles& temp_files)
+      : folder_(folder), name_(NameWith(name, ".skarvel-XXXXXX")), temp_files_(temp_files) {
+    fd_ = UniqueFd(temp_files_.CreateIn(folder_.fd.get(), folder_.path, name_));
   }
   ~TempFile() {
-    if (fd_.valid() || (created_ && !kept_)) Remove();
+    if (!kept_ && (fd_.valid() || created_)) Remove();
   }
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
 
   bool valid() const { return fd_.valid(); }
   int fd() const { return fd_.get(); }
-  const std::string& path() const { return path_; }
+  const std::string& name() const { return name_; }
+  std::string path() const { return folder_.path + name_; }
 
   bool Close() {
     created_ = true;
     return fd_.Close();
   }
 
-  // Puts the file in place of `to`.
+  // Puts the file in place of `to`, in the same folder: whatever the name
+  // holds, a link included, is replaced, never written through.
   bool RenameTo(const std::string& to) {
-    if (::rename(path_.c_str(), to.c_str()) != 0) return false;
-    kept_ = true;
-    temp_files_.Forget(path_);
+    if (::renameat(folder_.fd.get(), name_.c_str(), folder_.fd.get(), to.c_str()) != 0) {
+      return false;
+    }
+    Keep();
     return true;
   }
 
-  enum class Exchange { kDone, kUnsupported, kFailed };
-
-  // Trades names with `to` in one step, where the system and the file system
-  // can: afterwards this file's name holds what `to` held, and `expected`
-  // says whether that was the file the run read. If it was not, the names
-  // are traded back, and this file is removed as on any failure.
-  Exchange ExchangeWith(const std::string& to, const struct stat& expected) {
-#ifdef RENAME_EXCHANGE
-    if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) != 0) {
-      return errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ? Exchange::kUnsupported
-                                                                       : Exchange::kFailed;
-    }
-    struct stat out {};
-    if (::lstat(path_.c_str(), &out) == 0 && out.st_dev == expected.st_dev &&
-        out.st_ino == expected.st_ino) {
-      ::unlink(path_.c_str());  // the file read, which its backup keeps
-      kept_ = true;
-      temp_files_.Forget(path_);
-      return Exchange::kDone;
-    }
-    // Another program put a file of its own under the name meanwhile.
-    ::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE);
-    errno = ESTALE;
-    return Exchange::kFailed;
-#else
-    (void)to;
-    (void)expected;
-    return Exchange::kUnsupported;
-#endif
+  // The file is no longer this run's to remove.
+  void Keep() {
+    kept_ = true;
+    temp_files_.Forget(path());
   }
 
  private:
   void Remove() {
-    ::unlink(path_.c_str());
-    temp_files_.Forget(path_);
+    ::unlinkat(folder_.fd.get(), name_.c_str(), 0);
+    temp_files_.Forget(path());
   }
 
-  std::string path_;
+  const Folder& folder_;
+  std::string name_;
   TempFiles& temp_files_;
   UniqueFd fd_;
   bool created_ = false;
   bool kept_ = false;
 };
 
+// The identity of what `name` in `folder` holds itself, a link not followed.
+bool StatIn(int folder, const std::string& name, struct stat* info) {
+  return ::fstatat(folder, name.c_str(), info, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
 class PosixOpenedFile final : public OpenedFile {
  public:
-  PosixOpenedFile(std::string path, std::string real_path, UniqueFd fd, const struct stat& info,
-                  TempFiles& temp_files, SyncPlan& sync_plan)
+  PosixOpenedFile(std::string path, Folder folder, std::string name, UniqueFd fd,
+                  const struct stat& info, bool found, TempFiles& temp_files, SyncPlan& sync_plan)
       : path_(std::move(path)),
-        real_path_(std::move(real_path)),
+        folder_(std::move(folder)),
+        name_(std::move(name)),
         fd_(std::move(fd)),
         info_(info),
+        committed_(info),
+        found_(found),
         temp_files_(temp_files),
         sync_plan_(sync_plan) {}
 
-  Status Read(PaddedPage& page) override {
-    return ReadAll(fd_.get(), static_cast<std::size_t>(info_.st_size), path_, page);
+  Status Read(PaddedPage& page, std::size_t most) override {
+    return ReadAll(fd_.get(), static_cast<std::size_t>(info_.st_size), most, path_, page);
   }
 
+  std::uint64_t Size() const override { return static_cast<std::uint64_t>(info_.st_size); }
+
   Status WriteReplacement(std::string_view data) override {
-    auto temp = std::make_unique<TempFile>(real_path_, temp_files_);
+    auto temp = std::make_unique<TempFile>(folder_, name_, temp_files_);
     if (!temp->valid()) return {Failure::kCannotWrite, path_, SystemError(errno)};
     int error = 0;
     if (!WriteAll(temp->fd(), data.data(), data.size(), &error)) {
@@ -255,6 +294,9 @@ class PosixOpenedFile final : public OpenedFile {
     }
     // After the data: writing clears the set-user-ID and set-group-ID bits.
     CopyMetadata(fd_.get(), info_, temp->fd());
+    if (::fstat(temp->fd(), &committed_) != 0) {
+      return {Failure::kCannotWrite, path_, SystemError(errno)};
+    }
     // A batched run syncs it with others later; otherwise Replace does.
     if (sync_plan_.batched()) {
       if (!temp->Close()) return {Failure::kCannotWrite, path_, SystemError(errno)};
@@ -264,11 +306,85 @@ class PosixOpenedFile final : public OpenedFile {
     return {};
   }
 
+  Status ReadBackup(const std::string& backup_path, PaddedPage& page) override {
+    Folder folder;
+    if (!BackupFolder(backup_path, &folder)) {
+      if (errno == ENOENT || errno == ENOTDIR) return {Failure::kNotFound, backup_path};
+      return {Failure::kCannotRead, backup_path, SystemError(errno)};
+    }
+    const std::string name = NameOf(backup_path);
+    struct stat info {};
+    if (!StatIn(folder.fd.get(), name, &info)) {
+      if (errno == ENOENT) return {Failure::kNotFound, backup_path};
+      return {Failure::kCannotRead, backup_path, SystemError(errno)};
+    }
+    if (!S_ISREG(info.st_mode)) return {Failure::kNotRegularFile, backup_path};
+    const UniqueFd fd(::openat(folder.fd.get(), name.c_str(),
+                               O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd.valid()) return {Failure::kCannotRead, backup_path, SystemError(errno)};
+    if (::fstat(fd.get(), &backup_info_) != 0) {
+      return {Failure::kCannotRead, backup_path, SystemError(errno)};
+    }
+    if (!S_ISREG(backup_info_.st_mode)) return {Failure::kNotRegularFile, backup_path};
+    return ReadAll(fd.get(), static_cast<std::size_t>(backup_info_.st_size), SIZE_MAX, backup_path,
+                   page);
+  }
+
+  Status WriteRestoration(std::string_view data) override {
+    if (Status written = WriteReplacement(data); !written.ok()) return written;
+    const struct timespec times[2] = {backup_info_.st_atim, backup_info_.st_mtim};
+    const int fd = replacement_->valid() ? replacement_->fd() : -1;
+    if (fd >= 0 ? ::futimens(fd, times) != 0
+                : ::utimensat(folder_.fd.get(), replacement_->name().c_str(), times,
+                              AT_SYMLINK_NOFOLLOW) != 0) {
+      return {Failure::kCannotWrite, path_, SystemError(errno)};
+    }
+    committed_.st_mtim = backup_info_.st_mtim;
+    return {};
+  }
+
+  Status WriteCopy(std::string_view suffix, std::string_view data) override {
+    const std::string copy_name = name_ + std::string(suffix);
+    const std::string copy_path = folder_.path + copy_name;
+    TempFile temp(folder_, copy_name, temp_files_);
+    if (!temp.valid()) return {Failure::kCannotWrite, copy_path, SystemError(errno)};
+    int error = 0;
+    if (!WriteAll(temp.fd(), data.data(), data.size(), &error)) {
+      return {Failure::kCannotWrite, copy_path, SystemError(error)};
+    }
+    // The page's permission bits, but for set-ID bits, and its time, which
+    // tells a later run that the copy is up to date.
+    const struct timespec times[2] = {committed_.st_atim, committed_.st_mtim};
+    if (::fchmod(temp.fd(), committed_.st_mode & 0777) != 0 || ::futimens(temp.fd(), times) != 0 ||
+        !temp.Close() || !temp.RenameTo(copy_name)) {
+      return {Failure::kCannotWrite, copy_path, SystemError(errno)};
+    }
+    sync_plan_.SyncFolderOf(copy_path);
+    return {};
+  }
+
+  bool IsCopyUpToDate(std::string_view suffix) override {
+    struct stat copy {};
+    return StatIn(folder_.fd.get(), name_ + std::string(suffix), &copy) && S_ISREG(copy.st_mode) &&
+           copy.st_mtim.tv_sec == committed_.st_mtim.tv_sec &&
+           copy.st_mtim.tv_nsec == committed_.st_mtim.tv_nsec;
+  }
+
+  Status RemoveCopy(std::string_view suffix) override {
+    const std::string copy_name = name_ + std::string(suffix);
+    struct stat copy {};
+    if (!StatIn(folder_.fd.get(), copy_name, &copy) || S_ISDIR(copy.st_mode)) return {};
+    if (::unlinkat(folder_.fd.get(), copy_name.c_str(), 0) != 0 && errno != ENOENT) {
+      return {Failure::kCannotWrite, folder_.path + copy_name, SystemError(errno)};
+    }
+    sync_plan_.SyncFolderOf(folder_.path + copy_name);
+    return {};
+  }
+
   Status CheckUnchanged() override {
     struct stat now {};
-    if (::stat(real_path_.c_str(), &now) != 0 || now.st_dev != info_.st_dev ||
-        now.st_ino != info_.st_ino || now.st_size != info_.st_size ||
-        now.st_mtim.tv_sec != info_.st_mtim.tv_sec ||
+    if (!StatIn(folder_.fd.get(), name_, &now) || !SameFile(now, info_) ||
+        now.st_size != info_.st_size || now.st_mtim.tv_sec != info_.st_mtim.tv_sec ||
         now.st_mtim.tv_nsec != info_.st_mtim.tv_nsec) {
       return {Failure::kChangedDuringRun, path_};
     }
@@ -280,7 +396,14 @@ class PosixOpenedFile final : public OpenedFile {
   // failure leaves an older backup as it was.
   Status MakeBackup(const std::string& backup_path) override {
     Status status{Failure::kCannotBackUp, backup_path, SystemError(EINTR)};
-    temp_files_.Finish([&] { status = MakeBackupNow(backup_path); });
+    temp_files_.Finish([&] {
+      Folder folder;
+      if (!BackupFolder(backup_path, &folder)) {
+        status = {Failure::kCannotBackUp, backup_path, SystemError(errno)};
+        return;
+      }
+      status = MakeBackupNow(folder, NameOf(backup_path), backup_path);
+    });
     if (status.ok()) sync_plan_.SyncFolderOf(backup_path);
     return status;
   }
@@ -296,8 +419,8 @@ class PosixOpenedFile final : public OpenedFile {
     Status status{Failure::kCannotReplace, path_, SystemError(EINTR)};
     temp_files_.Finish([&] { status = ReplaceNow(backup_path); });
     if (status.ok()) {
-      sync_plan_.SyncFolderOf(real_path_);
-      if (!backup_path.empty() && FolderOf(backup_path) != FolderOf(real_path_)) {
+      sync_plan_.SyncFolderOf(folder_.path + name_);
+      if (!backup_path.empty() && FolderOf(backup_path) != folder_.path) {
         sync_plan_.SyncFolderOf(backup_path);
       }
     }
@@ -305,81 +428,236 @@ class PosixOpenedFile final : public OpenedFile {
   }
 
  private:
-  // Gives the file this run read, whatever name it has now, the name `to`.
-  // The link of its descriptor in /proc names that very file; without /proc,
-  // its path does, as long as no other program renames another file there.
-  bool LinkReadFile(const std::string& to) {
-    const std::string held = "/proc/self/fd/" + std::to_string(fd_.get());
-    if (::linkat(AT_FDCWD, held.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-      return true;
+  // The folder a backup goes into: the file's own, already open, where a
+  // walk found the file and the backup goes beside it; else opened by its
+  // path, as the user named it.
+  bool BackupFolder(const std::string& backup_path, Folder* folder) {
+    if (found_ && FolderOf(backup_path) == folder_.path) {
+      folder->path = folder_.path;
+      folder->fd = UniqueFd(::fcntl(folder_.fd.get(), F_DUPFD_CLOEXEC, 0));
+      return folder->fd.valid();
     }
-    if (errno != ENOENT || ::access("/proc/self/fd", F_OK) == 0) return false;
-    return ::link(real_path_.c_str(), to.c_str()) == 0;
+    return OpenFolderOf(backup_path, folder);
   }
 
-  Status MakeBackupNow(const std::string& backup_path) {
+  // Gives the file this run read, whatever name it has now, the name `to` in
+  // `folder`. The link of its descriptor in /proc names that very file;
+  // without /proc, its name in its folder does, as long as no other program
+  // renames another file there.
+  bool LinkReadFile(int folder, const std::string& to) {
+    const std::string held = "/proc/self/fd/" + std::to_string(fd_.get());
+    if (::linkat(AT_FDCWD, held.c_str(), folder, to.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+    if (errno != ENOENT || ::access("/proc/self/fd", F_OK) == 0) return false;
+    struct stat now {};
+    if (!StatIn(folder_.fd.get(), name_, &now) || !SameFile(now, info_)) {
+      errno = ESTALE;
+      return false;
+    }
+    return ::linkat(folder_.fd.get(), name_.c_str(), folder, to.c_str(), 0) == 0;
+  }
+
+  Status MakeBackupNow(const Folder& folder, const std::string& name,
+                       const std::string& backup_path) {
     // Where there is no backup yet, the new name can go straight in place.
-    if (LinkReadFile(backup_path)) return {};
+    if (LinkReadFile(folder.fd.get(), name)) return {};
     int link_error = errno;
     for (int attempt = 0; attempt < 100 && link_error == EEXIST; ++attempt) {
-      const std::string link = NameBeside(backup_path, ".skarvel-" + std::to_string(random_()));
-      temp_files_.Add(link);
-      if (LinkReadFile(link)) {
-        const bool renamed = ::rename(link.c_str(), backup_path.c_str()) == 0;
+      const std::string link = NameWith(name, ".skarvel-" + std::to_string(random_()));
+      temp_files_.Add(folder.path + link);
+      if (LinkReadFile(folder.fd.get(), link)) {
+        const bool renamed =
+            ::renameat(folder.fd.get(), link.c_str(), folder.fd.get(), name.c_str()) == 0;
         const int error = errno;
-        ::unlink(link.c_str());  // left when the backup already was this very file
-        temp_files_.Forget(link);
+        ::unlinkat(folder.fd.get(), link.c_str(), 0);  // left when the backup was this very file
+        temp_files_.Forget(folder.path + link);
         if (!renamed) return {Failure::kCannotBackUp, backup_path, SystemError(error)};
         return {};
       }
       link_error = errno;
-      temp_files_.Forget(link);
+      temp_files_.Forget(folder.path + link);
     }
-    // Where the file system has no such links, a copy.
+    // Where the file system has no such links, a copy, with the original's
+    // times as well as its owner and permissions.
     if (link_error != EPERM && link_error != EXDEV && link_error != EMLINK &&
         link_error != ENOTSUP && link_error != ENOSYS && link_error != EOPNOTSUPP) {
       return {Failure::kCannotBackUp, backup_path, SystemError(link_error)};
     }
-    TempFile copy(backup_path, temp_files_);
+    TempFile copy(folder, name, temp_files_);
     if (!copy.valid()) return {Failure::kCannotBackUp, backup_path, SystemError(errno)};
     int error = 0;
     if (!CopyContents(fd_.get(), copy.fd(), &error)) {
       return {Failure::kCannotBackUp, backup_path, SystemError(error)};
     }
     CopyMetadata(fd_.get(), info_, copy.fd());
-    if (!copy.Close() || !copy.RenameTo(backup_path)) {
+    const struct timespec times[2] = {info_.st_atim, info_.st_mtim};
+    ::futimens(copy.fd(), times);
+    if (!copy.Close() || !copy.RenameTo(name)) {
       return {Failure::kCannotBackUp, backup_path, SystemError(errno)};
     }
     return {};
   }
 
+  // The older backup, kept under a second name while the replace may yet
+  // find the file changed and give it its place back.
+  class OlderBackup {
+   public:
+    OlderBackup(const Folder& folder, const std::string& name, TempFiles& temp_files)
+        : folder_(folder), name_(name), temp_files_(temp_files) {
+      for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string aside = NameWith(name, ".skarvel-older-XXXXXX");
+        for (std::size_t at = aside.size() - 6; at < aside.size(); ++at) {
+          aside[at] = static_cast<char>('a' + random_() % 26);
+        }
+        if (::linkat(folder.fd.get(), name.c_str(), folder.fd.get(), aside.c_str(), 0) == 0) {
+          aside_ = aside;
+          return;
+        }
+        if (errno != EEXIST) return;
+      }
+    }
+    ~OlderBackup() {
+      if (!aside_.empty()) ::unlinkat(folder_.fd.get(), aside_.c_str(), 0);
+    }
+    OlderBackup(const OlderBackup&) = delete;
+    OlderBackup& operator=(const OlderBackup&) = delete;
+
+    // Puts the older backup back under its name.
+    void PutBack() {
+      if (aside_.empty()) return;
+      if (::renameat(folder_.fd.get(), aside_.c_str(), folder_.fd.get(), name_.c_str()) == 0) {
+        aside_.clear();
+      }
+    }
+
+   private:
+    const Folder& folder_;
+    const std::string name_;
+    [[maybe_unused]] TempFiles& temp_files_;
+    std::string aside_;
+    std::random_device random_;
+  };
+
   Status ReplaceNow(const std::string& backup_path) {
+    Folder backup_folder;
+    std::optional<OlderBackup> older;
+    const std::string backup_name = NameOf(backup_path);
     if (!backup_path.empty()) {
-      if (Status backed_up = MakeBackupNow(backup_path); !backed_up.ok()) return backed_up;
+      if (!BackupFolder(backup_path, &backup_folder)) {
+        return {Failure::kCannotBackUp, backup_path, SystemError(errno)};
+      }
+      struct stat existing {};
+      if (StatIn(backup_folder.fd.get(), backup_name, &existing) && S_ISREG(existing.st_mode)) {
+        older.emplace(backup_folder, backup_name, temp_files_);
+      }
+      if (Status backed_up = MakeBackupNow(backup_folder, backup_name, backup_path);
+          !backed_up.ok()) {
+        return backed_up;
+      }
     }
     if (!replacement_) return {Failure::kCannotReplace, path_, SystemError(EBADF)};
     // Trading names shows what the name held at the very moment of the
     // replace: an editor that saved by rename since the last check keeps its
-    // save. Where names cannot be traded, the check just before stands.
-    switch (replacement_->ExchangeWith(real_path_, info_)) {
-      case TempFile::Exchange::kDone:
+    // save, and the older backup its place. Where names cannot be traded,
+    // the check just before stands.
+    switch (Exchange()) {
+      case ExchangeResult::kDone:
         return {};
-      case TempFile::Exchange::kFailed:
-        if (errno == ESTALE || errno == ENOENT) return {Failure::kChangedDuringRun, path_};
+      case ExchangeResult::kChanged: {
+        // The backup is as it was before the run: the older one, or none.
+        struct stat backup {};
+        if (older) {
+          older->PutBack();
+        } else if (!backup_path.empty() && StatIn(backup_folder.fd.get(), backup_name, &backup) &&
+                   SameFile(backup, info_)) {
+          ::unlinkat(backup_folder.fd.get(), backup_name.c_str(), 0);
+        }
+        return {Failure::kChangedDuringRun, path_};
+      }
+      case ExchangeResult::kFailed:
         return {Failure::kCannotReplace, path_, SystemError(errno)};
-      case TempFile::Exchange::kUnsupported:
+      case ExchangeResult::kUnsupported:
         break;
     }
-    if (!replacement_->RenameTo(real_path_)) {
+    if (!replacement_->RenameTo(name_)) {
       return {Failure::kCannotReplace, path_, SystemError(errno)};
     }
     return {};
   }
 
-  const std::string path_;       // as the user gave it
-  const std::string real_path_;  // the file itself, where a link leads
-  UniqueFd fd_;                  // open, and locked, for the run
-  const struct stat info_;       // the file as it was read
+  enum class ExchangeResult { kDone, kChanged, kFailed, kUnsupported };
+
+  // Trades names between the replacement and the file, where the system and
+  // the file system can, and looks at what came out. If it is not the file
+  // the run read, another program saved the file meanwhile: its save goes
+  // back under the name. A further save may land between two trades; each
+  // trade is checked again until what is left aside is the replacement or
+  // a save older than the one under the name, which alone may go.
+  ExchangeResult Exchange() {
+#ifdef RENAME_EXCHANGE
+    const int folder = folder_.fd.get();
+    const std::string& temp = replacement_->name();
+    const auto trade = [&] {
+      return ::renameat2(folder, temp.c_str(), folder, name_.c_str(), RENAME_EXCHANGE) == 0;
+    };
+    if (!trade()) {
+      if (errno == ENOENT) {
+        errno = ESTALE;
+        return ExchangeResult::kChanged;
+      }
+      return errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP
+                 ? ExchangeResult::kUnsupported
+                 : ExchangeResult::kFailed;
+    }
+    struct stat out {};
+    if (StatIn(folder, temp, &out) && SameFile(out, info_)) {
+      ::unlinkat(folder, temp.c_str(), 0);  // the file read, which its backup keeps
+      replacement_->Keep();
+      return ExchangeResult::kDone;
+    }
+    // `expected` is what the last trade put under the name; `aside` what the
+    // temporary name holds.
+    struct stat expected = committed_;
+    struct stat aside = out;
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+      if (!trade()) {
+        // The name went meanwhile: the save takes it again, unless another
+        // took it first.
+        if (errno == ENOENT &&
+            ::renameat2(folder, temp.c_str(), folder, name_.c_str(), RENAME_NOREPLACE) == 0) {
+          replacement_->Keep();
+          return ExchangeResult::kChanged;
+        }
+        if (errno == EEXIST || errno == ENOENT) continue;
+        break;
+      }
+      struct stat now {};
+      if (!StatIn(folder, temp, &now)) break;
+      if (SameFile(now, expected)) {
+        ::unlinkat(folder, temp.c_str(), 0);
+        replacement_->Keep();
+        return ExchangeResult::kChanged;
+      }
+      // A newer save: it goes back under the name, and what this trade put
+      // there is the older one.
+      expected = aside;
+      aside = now;
+    }
+    // Whatever the temporary name holds may be a save: it stays.
+    replacement_->Keep();
+    return ExchangeResult::kChanged;
+#else
+    return ExchangeResult::kUnsupported;
+#endif
+  }
+
+  const std::string path_;  // as the user gave it
+  const Folder folder_;     // the folder that holds the file itself
+  const std::string name_;  // the file's name in it
+  UniqueFd fd_;             // open, and locked, for the run
+  const struct stat info_;  // the file as it was read
+  struct stat committed_;   // the file to be under the name once committed
+  struct stat backup_info_ {};
+  const bool found_;  // by a walk, so every step stays in its folder
   TempFiles& temp_files_;
   SyncPlan& sync_plan_;
   std::unique_ptr<TempFile> replacement_;
@@ -388,43 +666,86 @@ class PosixOpenedFile final : public OpenedFile {
 
 }  // namespace
 
-Status PosixFileSystem::Open(const std::string& path, std::unique_ptr<OpenedFile>* file) {
-  struct stat link_info {};
-  if (::lstat(path.c_str(), &link_info) != 0) {
+namespace {
+
+// Why `name` in `folder` could not be opened for writing: `error` is the
+// failure's errno.
+Status NotOpened(int folder, const std::string& name, const std::string& path, int error) {
+  struct stat info {};
+  if (!StatIn(folder, name, &info)) return {Failure::kCannotRead, path, SystemError(error)};
+  if ((info.st_mode & 0222) == 0) return {Failure::kReadOnly, path};
+  if (UniqueFd readable(::openat(folder, name.c_str(),
+                                 O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+      readable.valid()) {
+    return {Failure::kCannotWrite, path, SystemError(error)};
+  }
+  return {Failure::kCannotRead, path, SystemError(error)};
+}
+
+}  // namespace
+
+Status PosixFileSystem::Open(const std::string& path, const FoundFile* found,
+                             std::unique_ptr<OpenedFile>* file) {
+  // Named by the user, a link leads to the file it names; found by a walk,
+  // the file must be the very one found, in the very folder.
+  std::string real_path = path;
+  if (!found) {
+    struct stat link_info {};
+    if (::lstat(path.c_str(), &link_info) != 0) {
+      if (errno == ENOENT || errno == ENOTDIR) return {Failure::kNotFound, path};
+      return {Failure::kCannotRead, path, SystemError(errno)};
+    }
+    if (S_ISLNK(link_info.st_mode)) {
+      char resolved[PATH_MAX];
+      if (!::realpath(path.c_str(), resolved)) {
+        if (errno == ENOENT || errno == ENOTDIR) return {Failure::kDanglingLink, path};
+        return {Failure::kCannotRead, path, SystemError(errno)};
+      }
+      real_path = resolved;
+    }
+  }
+  Folder folder;
+  if (!OpenFolderOf(real_path, &folder)) {
+    if (found) return {Failure::kChangedDuringRun, path};
     if (errno == ENOENT || errno == ENOTDIR) return {Failure::kNotFound, path};
     return {Failure::kCannotRead, path, SystemError(errno)};
   }
-  std::string real_path = path;
-  if (S_ISLNK(link_info.st_mode)) {
-    char resolved[PATH_MAX];
-    if (!::realpath(path.c_str(), resolved)) {
-      if (errno == ENOENT || errno == ENOTDIR) return {Failure::kDanglingLink, path};
-      return {Failure::kCannotRead, path, SystemError(errno)};
-    }
-    real_path = resolved;
-  }
   struct stat info {};
-  if (::stat(real_path.c_str(), &info) != 0)
+  if (found && (::fstat(folder.fd.get(), &info) != 0 || !SameFile(info, found->folder))) {
+    return {Failure::kChangedDuringRun, path};
+  }
+  const std::string name = NameOf(real_path);
+  // What the name holds is looked at before it is opened, so that no
+  // device is opened, and again once it is, as the file held.
+  if (!StatIn(folder.fd.get(), name, &info)) {
+    if (found) return {Failure::kChangedDuringRun, path};
+    if (errno == ENOENT || errno == ENOTDIR) return {Failure::kNotFound, path};
     return {Failure::kCannotRead, path, SystemError(errno)};
+  }
+  if (found && !SameFile(info, found->file)) return {Failure::kChangedDuringRun, path};
   if (S_ISDIR(info.st_mode)) return {Failure::kIsFolder, path};
+  if (S_ISLNK(info.st_mode)) return {Failure::kChangedDuringRun, path};
   if (!S_ISREG(info.st_mode)) return {Failure::kNotRegularFile, path};
   // Refused even where this program could write it anyway, as root can.
   if ((info.st_mode & 0222) == 0) return {Failure::kReadOnly, path};
-  UniqueFd fd(::open(real_path.c_str(), O_RDWR | O_CLOEXEC));
+  UniqueFd fd(::openat(folder.fd.get(), name.c_str(),
+                       O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (!fd.valid()) {
-    const int error = errno;
-    if (UniqueFd readable(::open(real_path.c_str(), O_RDONLY | O_CLOEXEC)); readable.valid()) {
-      return {Failure::kCannotWrite, path, SystemError(error)};
-    }
-    return {Failure::kCannotRead, path, SystemError(error)};
+    if (errno == ELOOP) return {Failure::kChangedDuringRun, path};
+    return NotOpened(folder.fd.get(), name, path, errno);
   }
+  struct stat held {};
+  if (::fstat(fd.get(), &held) != 0) return {Failure::kCannotRead, path, SystemError(errno)};
+  if (!SameFile(held, info)) return {Failure::kChangedDuringRun, path};
+  if (!S_ISREG(held.st_mode)) return {Failure::kNotRegularFile, path};
+  if ((held.st_mode & 0222) == 0) return {Failure::kReadOnly, path};
   if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
     if (errno == EWOULDBLOCK) return {Failure::kBusy, path};
     return {Failure::kCannotWrite, path, SystemError(errno)};
   }
-  if (::fstat(fd.get(), &info) != 0) return {Failure::kCannotRead, path, SystemError(errno)};
-  *file = std::make_unique<PosixOpenedFile>(path, real_path, std::move(fd), info, temp_files_,
-                                            sync_plan_);
+  if (::fstat(fd.get(), &held) != 0) return {Failure::kCannotRead, path, SystemError(errno)};
+  *file = std::make_unique<PosixOpenedFile>(path, std::move(folder), name, std::move(fd), held,
+                                            found != nullptr, temp_files_, sync_plan_);
   return {};
 }
 
@@ -476,22 +797,24 @@ Status PosixFileSystem::ReadFile(const std::string& path, PaddedPage& page) {
   }
   if (S_ISDIR(info.st_mode)) return {Failure::kIsFolder, path};
   if (!S_ISREG(info.st_mode)) return {Failure::kNotRegularFile, path};
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (!fd.valid() || ::fstat(fd.get(), &info) != 0) {
     return {Failure::kCannotRead, path, SystemError(errno)};
   }
-  return ReadAll(fd.get(), static_cast<std::size_t>(info.st_size), path, page);
+  // The file opened may not be the one looked at.
+  if (!S_ISREG(info.st_mode)) return {Failure::kNotRegularFile, path};
+  return ReadAll(fd.get(), static_cast<std::size_t>(info.st_size), SIZE_MAX, path, page);
 }
 
 Status PosixFileSystem::WriteFile(const std::string& path, std::string_view data) {
-  return WriteAtomically(path, data, nullptr);
+  return WriteAtomically(path, data, nullptr, true);
 }
 
 Status PosixFileSystem::WriteCopyOf(const std::string& model, const std::string& path,
                                     std::string_view data) {
   struct stat info {};
   if (::stat(model.c_str(), &info) != 0) return {Failure::kCannotRead, model, SystemError(errno)};
-  return WriteAtomically(path, data, &info);
+  return WriteAtomically(path, data, &info, false);
 }
 
 Status PosixFileSystem::MakeFolders(const std::string& path) {
@@ -509,20 +832,45 @@ Status PosixFileSystem::RemoveFile(const std::string& path) {
   return {};
 }
 
+Status PosixFileSystem::RemoveRegularFile(const std::string& path, const FileIdentity* expected) {
+  Folder folder;
+  struct stat info {};
+  if (!OpenFolderOf(path, &folder)) {
+    if (expected) return {Failure::kChangedDuringRun, path};
+    return {Failure::kCannotWrite, path, SystemError(errno)};
+  }
+  if (expected && (::fstat(folder.fd.get(), &info) != 0 || !SameFile(info, *expected))) {
+    return {Failure::kChangedDuringRun, path};
+  }
+  const std::string name = NameOf(path);
+  if (!StatIn(folder.fd.get(), name, &info)) {
+    if (errno == ENOENT) return {Failure::kNotFound, path};
+    return {Failure::kCannotWrite, path, SystemError(errno)};
+  }
+  if (!S_ISREG(info.st_mode)) return {Failure::kNotRegularFile, path};
+  if (::unlinkat(folder.fd.get(), name.c_str(), 0) != 0) {
+    return {Failure::kCannotWrite, path, SystemError(errno)};
+  }
+  sync_plan_.SyncFolderOf(path);
+  return {};
+}
+
 bool PosixFileSystem::IsCopyOf(const std::string& model, const std::string& path) {
   struct stat model_info {
   }, copy_info{};
-  return ::stat(model.c_str(), &model_info) == 0 && ::stat(path.c_str(), &copy_info) == 0 &&
+  return ::stat(model.c_str(), &model_info) == 0 && ::lstat(path.c_str(), &copy_info) == 0 &&
          S_ISREG(copy_info.st_mode) && copy_info.st_mtim.tv_sec == model_info.st_mtim.tv_sec &&
          copy_info.st_mtim.tv_nsec == model_info.st_mtim.tv_nsec;
 }
 
 Status PosixFileSystem::WriteAtomically(const std::string& path, std::string_view data,
-                                        const struct stat* model) {
-  // Through a link, to the file it leads to; the link stays.
+                                        const struct stat* model, bool follow_link) {
+  // Through a link, to the file it leads to, where the user named it; the
+  // link stays. A copy replaces whatever its name holds.
   std::string target = path;
   struct stat old {};
-  const bool exists = ::lstat(path.c_str(), &old) == 0;
+  bool exists = ::lstat(path.c_str(), &old) == 0;
+  if (exists && S_ISLNK(old.st_mode) && !follow_link) exists = false;
   if (exists && S_ISLNK(old.st_mode)) {
     char resolved[PATH_MAX];
     if (!::realpath(path.c_str(), resolved)) {
@@ -534,7 +882,11 @@ Status PosixFileSystem::WriteAtomically(const std::string& path, std::string_vie
   }
   if (exists && S_ISDIR(old.st_mode)) return {Failure::kIsFolder, path};
   if (exists && !S_ISREG(old.st_mode)) return {Failure::kNotRegularFile, path};
-  TempFile temp(target, temp_files_);
+  Folder folder;
+  if (!OpenFolderOf(target, &folder)) {
+    return {exists ? Failure::kCannotWrite : Failure::kCannotCreate, path, SystemError(errno)};
+  }
+  TempFile temp(folder, NameOf(target), temp_files_);
   if (!temp.valid()) {
     return {exists ? Failure::kCannotWrite : Failure::kCannotCreate, path, SystemError(errno)};
   }
@@ -557,7 +909,7 @@ Status PosixFileSystem::WriteAtomically(const std::string& path, std::string_vie
     ::umask(mask);
     ::fchmod(temp.fd(), 0666 & ~mask);
   }
-  if (!temp.Close() || !temp.RenameTo(target)) {
+  if (!temp.Close() || !temp.RenameTo(NameOf(target))) {
     return {exists ? Failure::kCannotWrite : Failure::kCannotCreate, path, SystemError(errno)};
   }
   return {};
@@ -597,30 +949,46 @@ Status PosixFileSystem::ResolvePath(const std::string& path, std::string* resolv
   return {};
 }
 
-Status PosixFileSystem::ListFolder(const std::string& path, std::vector<FolderEntry>* entries) {
-  DIR* folder = ::opendir(path.c_str());
+Status PosixFileSystem::ListFolder(const std::string& path, const FileIdentity* expected,
+                                   FolderListing* listing) {
+  // A folder found by the walk is opened as found, never through a link.
+  UniqueFd fd(
+      ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (expected ? O_NOFOLLOW : 0)));
+  struct stat info {};
+  if (!fd.valid() || ::fstat(fd.get(), &info) != 0) {
+    if (expected && (errno == ELOOP || errno == ENOTDIR || errno == ENOENT)) {
+      return {Failure::kChangedDuringRun, path};
+    }
+    return {Failure::kCannotRead, path, SystemError(errno)};
+  }
+  if (expected && !SameFile(info, *expected)) return {Failure::kChangedDuringRun, path};
+  listing->folder = IdentityOf(info);
+  DIR* folder = ::fdopendir(::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0));
   if (!folder) return {Failure::kCannotRead, path, SystemError(errno)};
-  const std::string prefix = path.empty() || path.back() == '/' ? path : path + "/";
   while (const dirent* entry = ::readdir(folder)) {
     const std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
     struct stat link_info {};
-    struct stat info {};
-    const std::string full = prefix + name;
+    struct stat target {};
     FolderEntry listed{name, FolderEntry::Kind::kSpecial};
-    if (::lstat(full.c_str(), &link_info) == 0) {
+    if (StatIn(fd.get(), name, &link_info)) {
       listed.link = S_ISLNK(link_info.st_mode);
+      listed.identity = IdentityOf(link_info);
       if (S_ISDIR(link_info.st_mode)) {
         listed.kind = FolderEntry::Kind::kFolder;
-      } else if (::stat(full.c_str(), &info) != 0) {
-        listed.kind = listed.link ? FolderEntry::Kind::kDanglingLink : FolderEntry::Kind::kSpecial;
-      } else if (S_ISREG(info.st_mode)) {
+      } else if (S_ISREG(link_info.st_mode)) {
         listed.kind = FolderEntry::Kind::kFile;
-      } else if (S_ISDIR(info.st_mode)) {
+      } else if (!listed.link) {
+        listed.kind = FolderEntry::Kind::kSpecial;
+      } else if (::fstatat(fd.get(), name.c_str(), &target, 0) != 0) {
+        listed.kind = FolderEntry::Kind::kDanglingLink;
+      } else if (S_ISREG(target.st_mode)) {
+        listed.kind = FolderEntry::Kind::kFile;
+      } else if (S_ISDIR(target.st_mode)) {
         listed.kind = FolderEntry::Kind::kFolderLink;
       }
     }
-    entries->push_back(std::move(listed));
+    listing->entries.push_back(std::move(listed));
   }
   ::closedir(folder);
   return {};

@@ -38,7 +38,9 @@ class PosixFileSystem final : public FileSystem {
   explicit PosixFileSystem(TempFiles& temp_files) : temp_files_(temp_files) {}
 
   std::string_view PathSeparators() const override { return "/"; }
-  Status Open(const std::string& path, std::unique_ptr<OpenedFile>* file) override;
+  using FileSystem::Open;
+  Status Open(const std::string& path, const FoundFile* found,
+              std::unique_ptr<OpenedFile>* file) override;
   bool Exists(const std::string& path) override;
   Status ReadFile(const std::string& path, PaddedPage& page) override;
   Status WriteFile(const std::string& path, std::string_view data) override;
@@ -47,17 +49,21 @@ class PosixFileSystem final : public FileSystem {
   bool IsCopyOf(const std::string& model, const std::string& path) override;
   Status MakeFolders(const std::string& path) override;
   Status RemoveFile(const std::string& path) override;
+  Status RemoveRegularFile(const std::string& path, const FileIdentity* folder) override;
   bool IsFolder(const std::string& path) override;
   Status Identify(const std::string& path, FileIdentity* identity) override;
   Status ResolvePath(const std::string& path, std::string* resolved) override;
-  Status ListFolder(const std::string& path, std::vector<FolderEntry>* entries) override;
+  Status ListFolder(const std::string& path, const FileIdentity* expected,
+                    FolderListing* listing) override;
   void BatchSyncs() override { sync_plan_.Batch(); }
   Status SyncWrites() override;
 
  private:
   // WriteFile's work; the new file takes the mode and times of `model`
-  // where one is given.
-  Status WriteAtomically(const std::string& path, std::string_view data, const struct stat* model);
+  // where one is given. A link at `path` is written through where
+  // `follow_link` says so, and replaced otherwise.
+  Status WriteAtomically(const std::string& path, std::string_view data, const struct stat* model,
+                         bool follow_link);
 
   TempFiles& temp_files_;
   SyncPlan sync_plan_;

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <string>
 
 namespace skarvel {
 
@@ -17,6 +18,30 @@ int TempFiles::Create(std::string& path_template) {
   const int fd = ::mkostemp(path_template.data(), O_CLOEXEC);
   if (fd >= 0) paths_.insert(path_template);
   return fd;
+}
+
+int TempFiles::CreateIn(int folder, const std::string& folder_path, std::string& name_template) {
+  static constexpr char kLetters[] =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::lock_guard lock(mutex_);
+  if (interrupted_) {
+    errno = EINTR;
+    return -1;
+  }
+  const std::size_t end = name_template.size();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    for (std::size_t at = end - 6; at < end; ++at) {
+      name_template[at] = kLetters[random_() % (sizeof kLetters - 1)];
+    }
+    const int fd = ::openat(folder, name_template.c_str(),
+                            O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      paths_.insert(folder_path + name_template);
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  return -1;
 }
 
 void TempFiles::Add(const std::string& path) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <mutex>
+#include <random>
 #include <set>
 #include <string>
 
@@ -16,6 +17,10 @@ class TempFiles {
   // New names are made one at a time: threads that make them at once in one
   // folder only wait for each other in the kernel, and slower than here.
   int Create(std::string& path_template);
+  // The same in the open folder `folder`, whose path is `folder_path` (empty,
+  // or ending in "/"): `name_template` is a name in it, and never follows a
+  // link planted there.
+  int CreateIn(int folder, const std::string& folder_path, std::string& name_template);
 
   void Add(const std::string& path);
   void Forget(const std::string& path);
@@ -38,6 +43,7 @@ class TempFiles {
   std::recursive_mutex mutex_;  // Finish's steps list and forget files too
   std::set<std::string> paths_;
   bool interrupted_ = false;
+  std::mt19937_64 random_{std::random_device{}()};
 };
 
 }  // namespace skarvel

@@ -226,10 +226,46 @@ class WindowsOpenedFile final : public OpenedFile {
     }
   }
 
-  Status Read(PaddedPage& page) override {
-    const auto length =
-        static_cast<std::size_t>((std::uint64_t{state_.size_high} << 32) | state_.size_low);
-    return ReadAll(file_.get(), length, path_, page);
+  Status Read(PaddedPage& page, std::size_t most) override {
+    ::SetFilePointer(file_.get(), 0, nullptr, FILE_BEGIN);
+    return ReadAll(file_.get(), static_cast<std::size_t>(std::min<std::uint64_t>(Size(), most)),
+                   path_, page);
+  }
+
+  std::uint64_t Size() const override {
+    return (std::uint64_t{state_.size_high} << 32) | state_.size_low;
+  }
+
+  // A backup is read as it is, never what a link at its name leads to.
+  Status ReadBackup(const std::string& backup_path, PaddedPage& page) override {
+    Handle backup(::CreateFileW(ExtendedPath(backup_path).c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!backup.valid()) {
+      const DWORD error = ::GetLastError();
+      if (IsMissing(error)) return {Failure::kNotFound, backup_path};
+      return {Failure::kCannotRead, backup_path, SystemError(error)};
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(backup.get(), &info)) {
+      return {Failure::kCannotRead, backup_path, LastError()};
+    }
+    if (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT) ||
+        ::GetFileType(backup.get()) != FILE_TYPE_DISK) {
+      return {Failure::kNotRegularFile, backup_path};
+    }
+    backup_written_ = info.ftLastWriteTime;
+    backup_accessed_ = info.ftLastAccessTime;
+    const std::uint64_t size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+    return ReadAll(backup.get(), static_cast<std::size_t>(size), backup_path, page);
+  }
+
+  Status WriteRestoration(std::string_view data) override {
+    if (Status written = WriteReplacement(data); !written.ok()) return written;
+    if (!::SetFileTime(replacement_.get(), nullptr, &backup_accessed_, &backup_written_)) {
+      return {Failure::kCannotWrite, path_, LastError()};
+    }
+    return {};
   }
 
   Status WriteReplacement(std::string_view data) override {
@@ -410,6 +446,8 @@ class WindowsOpenedFile final : public OpenedFile {
   std::wstring replacement_path_;
   Handle replacement_{INVALID_HANDLE_VALUE};
   std::mt19937_64 random_;
+  FILETIME backup_written_{};
+  FILETIME backup_accessed_{};
 };
 
 // The attributes of the file `name` (given by the user as `path`); fails with
@@ -427,7 +465,9 @@ Status FileAttributes(const std::wstring& name, const std::string& path, DWORD* 
 
 }  // namespace
 
-Status WindowsFileSystem::Open(const std::string& path, std::unique_ptr<OpenedFile>* file) {
+Status WindowsFileSystem::Open(const std::string& path, const FoundFile* found,
+                               std::unique_ptr<OpenedFile>* file) {
+  (void)found;  // the walk here finds no identities
   const std::wstring name = ExtendedPath(path);
   DWORD attributes = 0;
   if (Status found = FileAttributes(name, path, &attributes); !found.ok()) return found;
@@ -626,7 +666,10 @@ Status WindowsFileSystem::ResolvePath(const std::string& path, std::string* reso
   return {};
 }
 
-Status WindowsFileSystem::ListFolder(const std::string& path, std::vector<FolderEntry>* entries) {
+Status WindowsFileSystem::ListFolder(const std::string& path, const FileIdentity* expected,
+                                     FolderListing* listing) {
+  (void)expected;  // the listing tells no identities, so none is expected
+  std::vector<FolderEntry>* entries = &listing->entries;
   const std::wstring folder = ExtendedPath(path);
   WIN32_FIND_DATAW found{};
   const HANDLE search = ::FindFirstFileW((folder + L"\\*").c_str(), &found);
@@ -640,7 +683,7 @@ Status WindowsFileSystem::ListFolder(const std::string& path, std::vector<Folder
       // A link to a folder is not walked into.
       kind = link ? FolderEntry::Kind::kFolderLink : FolderEntry::Kind::kFolder;
     }
-    entries->push_back({Utf8FromWide(name), kind, link});
+    entries->push_back({Utf8FromWide(name), kind, link, {}});
   } while (::FindNextFileW(search, &found));
   ::FindClose(search);
   return {};

@@ -15,7 +15,9 @@ class WindowsFileSystem final : public FileSystem {
   WindowsFileSystem(StopGate& gate, ReplaceCalls& calls) : gate_(gate), calls_(calls) {}
 
   std::string_view PathSeparators() const override { return "\\/"; }
-  Status Open(const std::string& path, std::unique_ptr<OpenedFile>* file) override;
+  using FileSystem::Open;
+  Status Open(const std::string& path, const FoundFile* found,
+              std::unique_ptr<OpenedFile>* file) override;
   bool Exists(const std::string& path) override;
   Status ReadFile(const std::string& path, PaddedPage& page) override;
   Status WriteFile(const std::string& path, std::string_view data) override;
@@ -26,7 +28,8 @@ class WindowsFileSystem final : public FileSystem {
   bool IsFolder(const std::string& path) override;
   Status Identify(const std::string& path, FileIdentity* identity) override;
   Status ResolvePath(const std::string& path, std::string* resolved) override;
-  Status ListFolder(const std::string& path, std::vector<FolderEntry>* entries) override;
+  Status ListFolder(const std::string& path, const FileIdentity* expected,
+                    FolderListing* listing) override;
 
  private:
   ReplaceCalls real_calls_;

@@ -27,11 +27,14 @@ enum class Failure {
   kLeftAside,   // nothing is under the file's name; the reason is where its text is
   kBackupLost,  // the file was compacted, but its original could not be kept
   kOutOfMemory,
-  kNotAPage,       // neither named as a page nor HTML by its content
-  kBinaryContent,  // binary data near its start, as in an image
-  kWideEncoding,   // UTF-16 or UTF-32, which compacting would damage; the
-                   // reason names the encoding
-  kOutputIsInput,  // the output named is the input, or its backup
+  kNotAPage,              // neither named as a page nor HTML by its content
+  kBinaryContent,         // binary data near its start, as in an image
+  kWideEncoding,          // UTF-16 or UTF-32, which compacting would damage; the
+                          // reason names the encoding
+  kOutputIsInput,         // the output named is the input, or its backup
+  kBackupIsPage,          // the backup folder would put the backup on the file itself
+  kNoBackup,              // a restore found no backup
+  kEditedSinceCompacted,  // a restore found the file is not its backup compacted
 };
 
 // The failure's name in English, for logs: "not found", "busy"... Never null.
