@@ -439,3 +439,139 @@ TEST_F(CommandLineProgramTest, DataIsOnDiskBeforeItTakesThePagesName) {
 }
 
 }  // namespace
+
+namespace {
+
+// A run over a tree that another user can write, and easy mistakes with
+// backups: nothing outside the tree is written, read or deleted, and no
+// original is lost.
+TEST_F(CommandLineProgramTest, PlantedLinksLeadNoWriteOrReadOutsideTheTree) {
+  const fs::path tree = dir_ / "site";
+  const fs::path outside = dir_ / "outside";
+  fs::create_directories(tree);
+  fs::create_directories(outside);
+  WriteAll(outside / "secret", "secret");
+  fs::permissions(outside / "secret", fs::perms(0600));
+  WriteAll(tree / "page.html", kPage);
+  fs::permissions(tree / "page.html", fs::perms(0644));
+  // A copy's name planted as a link outside: replaced, never written through.
+  fs::create_symlink(outside / "secret", tree / "page.html.gz");
+  const Result compacted = Run({"-r", "--precompress=gz", "site"});
+  EXPECT_EQ(compacted.status, 0) << compacted.err;
+  EXPECT_EQ(ReadAll(outside / "secret"), "secret");
+  EXPECT_EQ(fs::status(outside / "secret").permissions(), fs::perms(0600));
+  EXPECT_FALSE(fs::is_symlink(tree / "page.html.gz"));
+  ASSERT_TRUE(RunCommand("gzip -dc '" + (tree / "page.html.gz").string() + "' > '" +
+                         (dir_ / "unzipped").string() + "'"));
+  EXPECT_EQ(ReadAll(dir_ / "unzipped"), kCompacted);
+  // A backup planted as a link outside is never restored from.
+  fs::remove(tree / "BackUp - page.html");
+  fs::create_symlink(outside / "secret", tree / "BackUp - page.html");
+  const Result restored = Run({"-r", "--restore", "--force", "site"});
+  EXPECT_EQ(restored.status, 1);
+  EXPECT_NE(restored.err.find("это не обычный файл"), std::string::npos) << restored.err;
+  EXPECT_EQ(ReadAll(tree / "page.html"), kCompacted);
+  // Nor deleted through.
+  EXPECT_EQ(Run({"-r", "--delete-backups", "site"}).status, 1);
+  EXPECT_EQ(ReadAll(outside / "secret"), "secret");
+}
+
+TEST_F(CommandLineProgramTest, ABackupFolderThatKeepsNothingIsRefused) {
+  fs::create_directories(dir_ / "site");
+  WriteAll(dir_ / "site" / "a.htm", kPage);
+  fs::create_directory_symlink(".", dir_ / "here");
+  const std::string absolute = fs::canonical(dir_ / "site" / "a.htm").string();
+  for (const std::string folder : {"/", "/.", "here/../../.."}) {
+    for (const std::string& page : {std::string("site/a.htm"), absolute}) {
+      const Result result = Run({"--backup-dir=" + folder, page});
+      EXPECT_EQ(result.status, 1) << folder << " " << page;
+      EXPECT_NE(result.err.find("оказалась бы самим файлом"), std::string::npos) << result.err;
+      EXPECT_EQ(ReadAll(dir_ / "site" / "a.htm"), kPage) << folder;
+      EXPECT_EQ(Run({"--backup-dir=" + folder, "--delete-backups", page}).status, 1);
+      EXPECT_EQ(ReadAll(dir_ / "site" / "a.htm"), kPage) << folder;
+    }
+  }
+  // "." and its spellings keep the backup apart, at the page's full path.
+  for (const std::string& folder :
+       std::vector<std::string>{".", "./", dir_.string(), "site/..", "here"}) {
+    fs::remove_all(dir_ / "tmp");
+    WriteAll(dir_ / "site" / "a.htm", kPage);
+    const Result result = Run({"--backup-dir=" + folder, "site/a.htm"});
+    EXPECT_EQ(result.status, 0) << folder << ": " << result.err;
+    EXPECT_EQ(ReadAll(dir_ / fs::path(absolute).relative_path()), kPage) << folder;
+    EXPECT_EQ(ReadAll(dir_ / "site" / "a.htm"), kCompacted) << folder;
+  }
+}
+
+TEST_F(CommandLineProgramTest, ABackupFolderInsideTheTreeIsNotWalked) {
+  fs::create_directories(dir_ / "site");
+  WriteAll(dir_ / "site" / "a.htm", kPage);
+  ASSERT_EQ(Run({"-r", "--backup-dir=site/backups", "site"}).status, 0);
+  const fs::path kept = dir_ / "site" / "backups" / fs::canonical(dir_).relative_path() / "site";
+  EXPECT_EQ(ReadAll(kept / "a.htm"), kPage);
+  const Result again = Run({"-v", "-r", "--backup-dir=site/backups", "site"});
+  EXPECT_EQ(again.status, 0);
+  EXPECT_EQ(again.err, "site/a.htm: " + std::to_string(kCompacted.size()) + " байт, уже сжат\n");
+  EXPECT_EQ(ReadAll(kept / "a.htm"), kPage);
+}
+
+// A restore puts back only what compacting took: a page edited since, or
+// read-only, stays, unless forced; the copies that stood in for the
+// compacted text go.
+TEST_F(CommandLineProgramTest, ARestoreKeepsEditsAndReadOnlyPagesAndDropsStaleCopies) {
+  WriteAll(dir_ / "a.htm", kPage);
+  ASSERT_EQ(Run({"--precompress=gz", "a.htm"}).status, 0);
+  WriteAll(dir_ / "a.htm", "<p>edited after</p>");
+  const Result edited = Run({"--restore", "a.htm"});
+  EXPECT_EQ(edited.status, 1);
+  EXPECT_NE(edited.err.find("изменён после сжатия"), std::string::npos) << edited.err;
+  EXPECT_EQ(ReadAll(dir_ / "a.htm"), "<p>edited after</p>");
+  WriteAll(dir_ / "a.htm", kCompacted);
+  fs::permissions(dir_ / "a.htm", fs::perms(0444));
+  const Result read_only = Run({"--restore", "a.htm"});
+  EXPECT_EQ(read_only.status, 1);
+  EXPECT_NE(read_only.err.find("только для чтения"), std::string::npos) << read_only.err;
+  EXPECT_EQ(ReadAll(dir_ / "a.htm"), kCompacted);
+  fs::permissions(dir_ / "a.htm", fs::perms(0644));
+  const Result json = Run({"--json", "--restore", "a.htm"});
+  EXPECT_EQ(json.status, 0) << json.err;
+  EXPECT_EQ(json.out,
+            "{\"path\":\"a.htm\",\"backup\":\"BackUp - a.htm\",\"outcome\":\"restored\"}\n");
+  EXPECT_EQ(ReadAll(dir_ / "a.htm"), kPage);
+  EXPECT_EQ(Listing(dir_), (std::set<std::string>{"a.htm", "BackUp - a.htm"}));
+  WriteAll(dir_ / "a.htm", "<p>edited after</p>");
+  EXPECT_EQ(Run({"--restore", "--force", "a.htm"}).status, 0);
+  EXPECT_EQ(ReadAll(dir_ / "a.htm"), kPage);
+}
+
+// -o to a name of standard output writes to the stream as it stands.
+TEST_F(CommandLineProgramTest, OutputToStandardOutputsNameAppendsToTheStream) {
+  WriteAll(dir_ / "a.htm", kPage);
+  WriteAll(dir_ / "build.log", "earlier lines\n");
+  const fs::path log = dir_ / "build.log";
+  child_setup_ = [log] { std::freopen(log.c_str(), "a", stdout); };
+  EXPECT_EQ(Run({"-o", "/dev/stdout", "a.htm"}).status, 0);
+  EXPECT_EQ(ReadAll(log), "earlier lines\n" + kCompacted);
+  child_setup_ = nullptr;
+  // A file that says it holds nothing is read to its end.
+  EXPECT_EQ(Run({"--force", "-o", "status.txt", "/proc/self/status"}).status, 0);
+  EXPECT_NE(ReadAll(dir_ / "status.txt").find("Pid:"), std::string::npos);
+}
+
+// --json: each file's line as it is done; a copy that fails is reported
+// apart from its page, and the run fails; a report lost fails the run.
+TEST_F(CommandLineProgramTest, JsonReportsCopiesApartAndFailsWhenLost) {
+  WriteAll(dir_ / "a.htm", kPage);
+  fs::create_directory(dir_ / "a.htm.gz");  // no copy can take its name
+  const Result result = Run({"--json", "--precompress=gz", "a.htm"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out.rfind("{\"path\":\"a.htm\",\"outcome\":\"compacted\"", 0), 0u) << result.out;
+  EXPECT_NE(result.out.find("\"backup\":\"BackUp - a.htm\""), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("{\"path\":\"a.htm.gz\",\"size\":"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("\"failure\":\"cannot write\""), std::string::npos) << result.out;
+  EXPECT_EQ(ReadAll(dir_ / "a.htm"), kCompacted);
+  child_setup_ = [] { std::freopen("/dev/full", "w", stdout); };
+  EXPECT_EQ(Run({"--json", "a.htm"}).status, 1);
+}
+
+}  // namespace

@@ -461,6 +461,7 @@ class PosixOpenedFile final : public OpenedFile {
     // Where there is no backup yet, the new name can go straight in place.
     if (LinkReadFile(folder.fd.get(), name)) return {};
     int link_error = errno;
+
     for (int attempt = 0; attempt < 100 && link_error == EEXIST; ++attempt) {
       const std::string link = NameWith(name, ".skarvel-" + std::to_string(random_()));
       temp_files_.Add(folder.path + link);
@@ -475,6 +476,11 @@ class PosixOpenedFile final : public OpenedFile {
       }
       link_error = errno;
       temp_files_.Forget(folder.path + link);
+    }
+    // The file read has no name left: another program saved over it.
+    struct stat held {};
+    if (link_error == ENOENT && ::fstat(fd_.get(), &held) == 0 && held.st_nlink == 0) {
+      return {Failure::kChangedDuringRun, path_};
     }
     // Where the file system has no such links, a copy, with the original's
     // times as well as its owner and permissions.
