@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <set>
 #include <system_error>
@@ -32,8 +33,13 @@ class Committer {
  public:
   using Store = std::function<void(std::size_t index, Status status, PreparedFile& file)>;
 
-  Committer(FileSystem& file_system, CompactOptions options, Store store)
-      : file_system_(file_system), options_(options), store_(std::move(store)) {
+  // At most `most_waiting` files wait at once, each holding two descriptors.
+  Committer(FileSystem& file_system, CompactOptions options, std::size_t most_waiting, Store store)
+      : file_system_(file_system),
+        options_(options),
+        store_(std::move(store)),
+        most_waiting_(std::clamp<std::size_t>(most_waiting, 1, kMostWaiting)),
+        batch_(std::min(kBatch, most_waiting_)) {
     file_system_.BatchSyncs();
     try {
       thread_ = std::thread([this] { CommitAsTheyCome(); });
@@ -50,9 +56,9 @@ class Committer {
   // holds its file open.
   void Add(std::size_t index, PreparedFile file) {
     std::unique_lock lock(mutex_);
-    room_.wait(lock, [this] { return waiting_.size() < kMostWaiting; });
+    room_.wait(lock, [this] { return waiting_.size() < most_waiting_; });
     waiting_.emplace_back(index, std::move(file));
-    if (waiting_.size() < kBatch) return;
+    if (waiting_.size() < batch_) return;
     if (thread_.joinable()) {
       arrived_.notify_one();
     } else {
@@ -104,7 +110,7 @@ class Committer {
   void CommitAsTheyCome() {
     for (;;) {
       std::unique_lock lock(mutex_);
-      arrived_.wait(lock, [this] { return waiting_.size() >= kBatch || flush_ || finishing_; });
+      arrived_.wait(lock, [this] { return waiting_.size() >= batch_ || flush_ || finishing_; });
       if (waiting_.empty() && finishing_) return;
       flush_ = false;
       Batch batch = Take();
@@ -117,8 +123,12 @@ class Committer {
     if (batch.empty()) return;
     const Status synced = file_system_.SyncWrites();
     for (auto& [index, file] : batch) {
-      const Status status = synced.ok() ? CommitFile(file, file_system_, options_)
-                                        : Status(Failure::kCannotWrite, file.path, synced.reason());
+      Status status(Failure::kCannotWrite, file.path, synced.reason());
+      try {
+        if (synced.ok()) status = CommitFile(file, file_system_, options_);
+      } catch (const std::bad_alloc&) {
+        status = {Failure::kOutOfMemory, file.path};
+      }
       file.file.reset();
       store_(index, status, file);
     }
@@ -127,6 +137,8 @@ class Committer {
   FileSystem& file_system_;
   const CompactOptions options_;
   const Store store_;
+  const std::size_t most_waiting_;
+  const std::size_t batch_;
   std::mutex mutex_;
   std::condition_variable arrived_;
   std::condition_variable room_;
@@ -575,13 +587,21 @@ class Run {
     }
     results_.resize(files.size());
     done_.assign(files.size(), false);
-    const unsigned jobs = std::min<std::size_t>(
-        options_.jobs ? options_.jobs : std::max(1u, output_.cores), files.size());
+    // Each worker holds up to four descriptors, and each file prepared two,
+    // while it waits and while its batch is committed; some are kept for the
+    // rest of the run.
+    constexpr std::size_t kKept = 32;
+    const std::size_t descriptors =
+        output_.open_files ? std::max(output_.open_files, kKept + 8) - kKept : SIZE_MAX;
+    const unsigned jobs =
+        std::min<std::size_t>({options_.jobs ? options_.jobs : std::max(1u, output_.cores),
+                               files.size(), std::max<std::size_t>(1, descriptors / 8)});
     const bool in_place = !options_.to_stdout && !options_.dry_run;
     std::optional<Committer> committer;
     if (in_place) {
       committer.emplace(
-          file_system_, FileOptions(), [this](std::size_t i, Status status, PreparedFile& file) {
+          file_system_, FileOptions(), (descriptors - 4 * jobs) / 4,
+          [this](std::size_t i, Status status, PreparedFile& file) {
             Store(i, {std::move(status), std::move(file.report), {}, std::move(file.copies)});
           });
     }
@@ -589,20 +609,25 @@ class Run {
     const auto work = [&] {
       NoProgress none;
       for (std::size_t i = next++; i < files.size(); i = next++) {
-        if (!in_place || !targets[i].failure.ok()) {
-          Store(i, CompactOne(targets[i], none));
-          continue;
+        // Memory that runs out fails the file, never the run.
+        try {
+          if (!in_place || !targets[i].failure.ok()) {
+            Store(i, CompactOne(targets[i], none));
+            continue;
+          }
+          PreparedFile file;
+          PaddedPage compacted;
+          if (Status ready = PrepareFile(targets[i].path, FoundOf(targets[i]), file_system_, none,
+                                         FileOptions(), &file, &compacted);
+              !ready.ok()) {
+            Store(i, {ready, {}, {}, {}});
+            continue;
+          }
+          AddCopies(file, compacted);
+          committer->Add(i, std::move(file));
+        } catch (const std::bad_alloc&) {
+          Store(i, {{Failure::kOutOfMemory, targets[i].path}, {}, {}, {}});
         }
-        PreparedFile file;
-        PaddedPage compacted;
-        if (Status ready = PrepareFile(targets[i].path, FoundOf(targets[i]), file_system_, none,
-                                       FileOptions(), &file, &compacted);
-            !ready.ok()) {
-          Store(i, {ready, {}, {}, {}});
-          continue;
-        }
-        AddCopies(file, compacted);
-        committer->Add(i, std::move(file));
       }
       if (committer) committer->CommitWaiting();
     };

@@ -30,6 +30,8 @@ struct CommandLineOutput {
   // --json report; called before any file is touched. May be empty.
   std::function<void()> english_system_reasons = nullptr;
   unsigned cores = 1;
+  // How many files the process may hold open at once; 0: no known limit.
+  std::size_t open_files = 0;
 };
 
 // `args` are the arguments without the program's own name. `display` shows

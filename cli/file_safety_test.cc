@@ -235,13 +235,16 @@ TEST_F(CommandLineProgramTest, SetIdBitsSurviveAUserCompactingTheirOwnFile) {
 
 TEST_F(CommandLineProgramTest, RunsWithTheThreadsItGetsOrStopsCleanly) {
   if (!IsRoot()) GTEST_SKIP() << "a limit on threads holds only for a user other than root";
-  ASSERT_EQ(::chown(dir_.c_str(), Nobody(), Nobody()), 0);
+  // A user of its own, since the limit counts every process of the user: a
+  // test running at the same time as "nobody" would take its place.
+  const uid_t user = 50000 + static_cast<uid_t>(::getpid() % 10000);
+  ASSERT_EQ(::chown(dir_.c_str(), user, user), 0);
   const char* names[] = {"a.htm", "b.htm", "c.htm"};
   const auto fresh = [&] {
     for (const char* name : names) {
       fs::remove(dir_ / (std::string("BackUp - ") + name));
       WriteAll(dir_ / name, kPage);
-      ASSERT_EQ(::chown((dir_ / name).c_str(), Nobody(), Nobody()), 0);
+      ASSERT_EQ(::chown((dir_ / name).c_str(), user, user), 0);
     }
   };
   for (const rlim_t threads : {rlim_t{2}, rlim_t{1}}) {
@@ -252,7 +255,7 @@ TEST_F(CommandLineProgramTest, RunsWithTheThreadsItGetsOrStopsCleanly) {
       // A leak checker, where the program is built with one, needs a thread too.
       ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
     };
-    const Result result = Run({"-j4", "a.htm", "b.htm", "c.htm"}, Nobody());
+    const Result result = Run({"-j4", "a.htm", "b.htm", "c.htm"}, user);
     if (threads == 2) {
       // The signal thread, and no worker: the files are done one at a time.
       EXPECT_EQ(result.status, 0) << result.err;

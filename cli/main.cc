@@ -96,6 +96,11 @@ int main(int argc, char** argv) {
   skarvel::ProgressDisplay& display =
       ::isatty(STDERR_FILENO) ? static_cast<skarvel::ProgressDisplay&>(bar) : quiet;
 
+  rlimit descriptors{};
+  const std::size_t open_files =
+      ::getrlimit(RLIMIT_NOFILE, &descriptors) == 0 && descriptors.rlim_cur != RLIM_INFINITY
+          ? static_cast<std::size_t>(descriptors.rlim_cur)
+          : 0;
   const skarvel::CommandLineOutput output{
       .print = [](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); },
       .error =
@@ -109,6 +114,7 @@ int main(int argc, char** argv) {
       .language = texts.language(),
       .english_system_reasons = [] { std::setlocale(LC_MESSAGES, "C"); },
       .cores = std::max(1u, std::thread::hardware_concurrency()),
+      .open_files = open_files,
   };
   return skarvel::RunCommandLine(args, file_system, display, output);
 }

@@ -360,8 +360,8 @@ std::string Texts::FailureMessage(const Status& status) const {
     case Failure::kCannotListFolder:
       return Pick("Cannot read folder ", "Не удалось прочитать папку ") + path + ": " + reason;
     case Failure::kOutOfMemory:
-      return Pick("File ", "Файл ") + path +
-             Pick(" does not fit in memory", " не помещается в памяти");
+      return Pick("Not enough memory to compact file ", "Не хватило памяти, чтобы сжать файл ") +
+             path + unchanged;
     case Failure::kCannotWrite:
       return Pick("Cannot write file ", "Не удалось записать файл ") + path + ": " + reason +
              unchanged;

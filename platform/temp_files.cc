@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -33,10 +34,18 @@ int TempFiles::CreateIn(int folder, const std::string& folder_path, std::string&
     for (std::size_t at = end - 6; at < end; ++at) {
       name_template[at] = kLetters[random_() % (sizeof kLetters - 1)];
     }
+    const std::string path = folder_path + name_template;
     const int fd = ::openat(folder, name_template.c_str(),
                             O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) {
-      paths_.insert(folder_path + name_template);
+      // A file made and not listed would outlive the run.
+      try {
+        paths_.insert(path);
+      } catch (...) {
+        ::unlinkat(folder, name_template.c_str(), 0);
+        ::close(fd);
+        throw;
+      }
       return fd;
     }
     if (errno != EEXIST) return -1;
