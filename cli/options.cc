@@ -161,10 +161,12 @@ constexpr OptionSpec kOptions[] = {
     {'\0',
      "backup-dir",
      {"DIR", "ПАПКА"},
-     {"keep backups not beside the files but in DIR, at the files' own "
-      "paths (site/a.html -> DIR/site/a.html); folders are made as needed",
-      "класть резервные копии не рядом, а в ПАПКУ, по тем же путям, что "
-      "у файлов (site/a.html ляжет в ПАПКА/site/a.html); папки создаются"},
+     {"keep backups not beside the files but in DIR, at each file's full "
+      "path with links followed (/srv/site/a.html -> DIR/srv/site/a.html); "
+      "folders are made as needed",
+      "класть резервные копии не рядом, а в ПАПКУ, по полному пути файла "
+      "без ссылок (/srv/site/a.html ляжет в ПАПКА/srv/site/a.html); папки "
+      "создаются"},
      [](std::string_view value, const Texts& texts, Options& o) -> std::optional<UsageError> {
        if (value.empty()) return UsageError{texts.MissingArgument("--backup-dir")};
        o.backup_dir = std::string(value);
@@ -174,9 +176,11 @@ constexpr OptionSpec kOptions[] = {
      "restore",
      {},
      {"put back the backups of the pages named (with -r, of all pages in "
-      "the folders), with their times and permissions; the backups stay",
+      "the folders), with their times, where a page is still as compacted; "
+      "compressed copies of it go; the backups stay",
       "вернуть названным страницам (с -r — всем в папках) их резервные "
-      "копии, с их временем и правами; копии остаются"},
+      "копии, с их временем, если страница не менялась после сжатия; её "
+      "сжатые копии удаляются; резервные копии остаются"},
      [](std::string_view, const Texts&, Options& o) { return Set(o.restore); }},
     {'\0',
      "delete-backups",
@@ -197,10 +201,12 @@ constexpr OptionSpec kOptions[] = {
      {},
      {"compact files that do not look like HTML pages too (without a page's "
       "extension and without HTML at their start, with binary data), and "
-      "backups \"BackUp - *\"; never pages in UTF-16 or UTF-32",
+      "backups \"BackUp - *\"; never pages in UTF-16 or UTF-32; restore "
+      "pages changed after compacting too",
       "сжимать и файлы, не похожие на HTML-страницы (без расширения "
       "страницы и без HTML в начале, с двоичными данными), и "
-      "резервные копии \"BackUp - *\"; в UTF-16 и UTF-32 — никогда"},
+      "резервные копии \"BackUp - *\"; в UTF-16 и UTF-32 — никогда; "
+      "восстанавливать и страницы, изменённые после сжатия"},
      [](std::string_view, const Texts&, Options& o) { return Set(o.force); }},
     {'h',
      "help",
