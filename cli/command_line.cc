@@ -245,6 +245,9 @@ class Run {
         Report(ErrorLine(texts_.SkippedLinkOutside(link)));
       }
     }
+    if (!options_.dry_run) {
+      for (const auto& [path, folder] : leftovers_) file_system_.RemoveLeftover(path, folder);
+    }
     if (options_.restore || options_.delete_backups) return ManageBackups(unique);
     if (options_.output) {
       if (unique.size() != 1) {
@@ -385,6 +388,11 @@ class Run {
       if (entry.kind == Kind::kFolder) {
         const bool backups = backup_folder_.file != 0 && entry.identity == backup_folder_;
         if (!backups) Walk(path, entry.identity.file ? &entry.identity : nullptr, targets, links);
+        continue;
+      }
+      if (entry.kind == Kind::kFile && !entry.link && entry.identity.file &&
+          entry.name.find(".skarvel-") != std::string::npos) {
+        leftovers_.push_back({path, listing.folder});
         continue;
       }
       if (!IsPage(entry.name)) continue;
@@ -587,7 +595,7 @@ class Run {
     }
     results_.resize(files.size());
     done_.assign(files.size(), false);
-    // Each worker holds up to four descriptors, and each file prepared two,
+    // Each worker holds up to four descriptors, and each file prepared three,
     // while it waits and while its batch is committed; some are kept for the
     // rest of the run.
     constexpr std::size_t kKept = 32;
@@ -600,7 +608,7 @@ class Run {
     std::optional<Committer> committer;
     if (in_place) {
       committer.emplace(
-          file_system_, FileOptions(), (descriptors - 4 * jobs) / 4,
+          file_system_, FileOptions(), (descriptors - 4 * jobs) / 6,
           [this](std::size_t i, Status status, PreparedFile& file) {
             Store(i, {std::move(status), std::move(file.report), {}, std::move(file.copies)});
           });
@@ -789,6 +797,8 @@ class Run {
   bool output_is_stdout_ = false;   // -o names standard output itself
   std::vector<std::string> roots_;  // the folders named for -r, links followed
   FileIdentity backup_folder_{};    // --backup-dir's, where it is there
+  // Files a killed run left in the folders walked, with their folder.
+  std::vector<std::pair<std::string, FileIdentity>> leftovers_;
 };
 
 }  // namespace

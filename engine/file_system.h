@@ -184,6 +184,15 @@ class FileSystem {
     return RemoveFile(path);
   }
 
+  // Removes the file at `path`, in the folder `folder` that a walk found,
+  // where it is one this program's runs make for a moment, left by a run
+  // that was killed: one that no live run holds. Returns whether it did.
+  virtual bool RemoveLeftover(const std::string& path, const FileIdentity& folder) {
+    (void)path;
+    (void)folder;
+    return false;
+  }
+
   // Whether `path` names a folder, or a link to one.
   virtual bool IsFolder(const std::string& path) = 0;
 

@@ -8,11 +8,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <random>
@@ -213,6 +215,9 @@ class TempFile {
   TempFile(const Folder& folder, const std::string& name, TempFiles& temp_files)
       : folder_(folder), name_(NameWith(name, ".skarvel-XXXXXX")), temp_files_(temp_files) {
     fd_ = UniqueFd(temp_files_.CreateIn(folder_.fd.get(), folder_.path, name_));
+    // Held while the file is open: a later run tells a live run's files
+    // from those a killed one left by it.
+    if (fd_.valid()) ::flock(fd_.get(), LOCK_EX | LOCK_NB);
   }
   ~TempFile() {
     if (!kept_ && (fd_.valid() || created_)) Remove();
@@ -298,10 +303,7 @@ class PosixOpenedFile final : public OpenedFile {
       return {Failure::kCannotWrite, path_, SystemError(errno)};
     }
     // A batched run syncs it with others later; otherwise Replace does.
-    if (sync_plan_.batched()) {
-      if (!temp->Close()) return {Failure::kCannotWrite, path_, SystemError(errno)};
-      sync_plan_.SyncFolderOf(temp->path());
-    }
+    if (sync_plan_.batched()) sync_plan_.SyncFolderOf(temp->path());
     replacement_ = std::move(temp);
     return {};
   }
@@ -412,7 +414,7 @@ class PosixOpenedFile final : public OpenedFile {
     // The data on disk before the new file takes the name: after a power
     // loss the name holds the old file or the whole new one.
     if (replacement_ && replacement_->valid()) {
-      if (::fsync(replacement_->fd()) != 0 || !replacement_->Close()) {
+      if ((!sync_plan_.batched() && ::fsync(replacement_->fd()) != 0) || !replacement_->Close()) {
         return {Failure::kCannotWrite, path_, SystemError(errno)};
       }
     }
@@ -859,6 +861,50 @@ Status PosixFileSystem::RemoveRegularFile(const std::string& path, const FileIde
   }
   sync_plan_.SyncFolderOf(path);
   return {};
+}
+
+namespace {
+
+// Whether `name` is one this program gives its files for a moment:
+// ".skarvel-" and six letters or digits, a number, or "older-" and six
+// letters.
+bool IsTemporaryName(std::string_view name) {
+  const std::size_t at = name.rfind(".skarvel-");
+  if (at == std::string_view::npos) return false;
+  std::string_view rest = name.substr(at + 9);
+  const auto all = [](std::string_view text, int (*is)(int)) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [is](char c) {
+      return is(static_cast<unsigned char>(c)) != 0;
+    });
+  };
+  if (rest.size() == 6 && all(rest, ::isalnum)) return true;
+  if (all(rest, ::isdigit)) return true;
+  return rest.starts_with("older-") && rest.size() == 12 && all(rest.substr(6), ::islower);
+}
+
+}  // namespace
+
+bool PosixFileSystem::RemoveLeftover(const std::string& path, const FileIdentity& folder_found) {
+  const std::string name = NameOf(path);
+  if (!IsTemporaryName(name)) return false;
+  Folder folder;
+  struct stat info {};
+  if (!OpenFolderOf(path, &folder) || ::fstat(folder.fd.get(), &info) != 0 ||
+      !SameFile(info, folder_found)) {
+    return false;
+  }
+  const UniqueFd fd(::openat(folder.fd.get(), name.c_str(),
+                             O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct timespec now {};
+  if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+      ::clock_gettime(CLOCK_REALTIME, &now) != 0 ||
+      now.tv_sec - info.st_ctim.tv_sec < leftover_age_ ||
+      ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+    return false;
+  }
+  struct stat named {};
+  if (!StatIn(folder.fd.get(), name, &named) || !SameFile(named, info)) return false;
+  return ::unlinkat(folder.fd.get(), name.c_str(), 0) == 0;
 }
 
 bool PosixFileSystem::IsCopyOf(const std::string& model, const std::string& path) {

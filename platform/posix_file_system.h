@@ -34,8 +34,11 @@ class SyncPlan {
 
 class PosixFileSystem final : public FileSystem {
  public:
-  // `temp_files` lists the temporary files of the runs as they go.
-  explicit PosixFileSystem(TempFiles& temp_files) : temp_files_(temp_files) {}
+  // `temp_files` lists the temporary files of the runs as they go. A file of
+  // a run's that no run holds and that is older than `leftover_age` seconds
+  // is a killed run's, which RemoveLeftover removes.
+  explicit PosixFileSystem(TempFiles& temp_files, time_t leftover_age = 60)
+      : temp_files_(temp_files), leftover_age_(leftover_age) {}
 
   std::string_view PathSeparators() const override { return "/"; }
   using FileSystem::Open;
@@ -50,6 +53,7 @@ class PosixFileSystem final : public FileSystem {
   Status MakeFolders(const std::string& path) override;
   Status RemoveFile(const std::string& path) override;
   Status RemoveRegularFile(const std::string& path, const FileIdentity* folder) override;
+  bool RemoveLeftover(const std::string& path, const FileIdentity& folder) override;
   bool IsFolder(const std::string& path) override;
   Status Identify(const std::string& path, FileIdentity* identity) override;
   Status ResolvePath(const std::string& path, std::string* resolved) override;
@@ -66,6 +70,7 @@ class PosixFileSystem final : public FileSystem {
                          bool follow_link);
 
   TempFiles& temp_files_;
+  const time_t leftover_age_;
   SyncPlan sync_plan_;
 };
 

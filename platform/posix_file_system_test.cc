@@ -1,6 +1,8 @@
 #include "platform/posix_file_system.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -15,6 +17,15 @@ namespace skarvel {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A descriptor closed when the test is done with it.
+struct UniqueFdForTest {
+  explicit UniqueFdForTest(int fd) : fd(fd) {}
+  ~UniqueFdForTest() {
+    if (fd >= 0) ::close(fd);
+  }
+  int fd;
+};
 
 class PosixFileSystemTest : public testing::Test {
  protected:
@@ -229,6 +240,58 @@ TEST_F(PosixFileSystemTest, AFileIsReadToItsEndWhateverSizeItClaims) {
   PaddedPage page;
   ASSERT_TRUE(file_system_.ReadFile("/proc/self/status", page).ok());
   EXPECT_NE(page.Page().find("Pid:"), std::string_view::npos);
+}
+
+}  // namespace
+}  // namespace skarvel
+
+namespace skarvel {
+namespace {
+
+// Files a killed run left go; a live run's never: it holds them locked, and
+// holds them young.
+TEST_F(PosixFileSystemTest, OnlyAKilledRunsLeftoversAreRemoved) {
+  struct Case {
+    const char* name;
+    bool locked;
+    time_t age;  // the file system's idea of old enough
+    bool removed;
+  };
+  const Case cases[] = {
+      {"page.htm.skarvel-Ab3xYz", false, 0, true},
+      {"BackUp - page.htm.skarvel-1234567", false, 0, true},
+      {"BackUp - page.htm.skarvel-older-abcdef", false, 0, true},
+      {"page.htm.skarvel-Ab3xYz", true, 0, false},
+      {"page.htm.skarvel-Ab3xYz", false, 60, false},
+      {"page.htm.skarvel-notes", false, 0, false},
+      {"page.htm.skarvel-Ab3xYz.html", false, 0, false},
+  };
+  for (const Case& c : cases) {
+    const fs::path path = dir_ / c.name;
+    std::ofstream(path) << "left";
+    UniqueFdForTest held(c.locked ? ::open(path.c_str(), O_RDONLY) : -1);
+    if (c.locked) {
+      ASSERT_EQ(::flock(held.fd, LOCK_EX), 0);
+    }
+    FileSystem::FolderListing listing;
+    ASSERT_TRUE(file_system_.ListFolder(dir_.string(), nullptr, &listing).ok());
+    PosixFileSystem file_system(temp_files_, c.age);
+    EXPECT_EQ(file_system.RemoveLeftover(path.string(), listing.folder), c.removed) << c.name;
+    EXPECT_EQ(fs::exists(path), !c.removed) << c.name;
+    fs::remove(path);
+  }
+  // A link of that name, or one in a folder other than the one found, stays.
+  fs::create_symlink("page.htm", dir_ / "link.skarvel-Ab3xYz");
+  fs::create_directory(dir_ / "other");
+  std::ofstream(dir_ / "other" / "a.skarvel-Ab3xYz") << "left";
+  FileSystem::FolderListing listing;
+  ASSERT_TRUE(file_system_.ListFolder(dir_.string(), nullptr, &listing).ok());
+  PosixFileSystem file_system(temp_files_, 0);
+  EXPECT_FALSE(file_system.RemoveLeftover((dir_ / "link.skarvel-Ab3xYz").string(), listing.folder));
+  EXPECT_FALSE(
+      file_system.RemoveLeftover((dir_ / "other" / "a.skarvel-Ab3xYz").string(), listing.folder));
+  EXPECT_TRUE(fs::is_symlink(dir_ / "link.skarvel-Ab3xYz"));
+  EXPECT_TRUE(fs::exists(dir_ / "other" / "a.skarvel-Ab3xYz"));
 }
 
 }  // namespace
