@@ -221,6 +221,20 @@ check "a second run succeeds and keeps the original in the backup" \
   test "$status" = 0 -a "$(cmp "$work/again/BackUp - page.htm" "$sample" && echo same)" = same
 check "a second run leaves nothing else" test "$(ls -A "$work/again" | wc -l)" = 2
 
+fresh "$work/restore" page.htm
+touch -d '2001-02-03 04:05:06' "$work/restore/page.htm"
+drive run "\"$exe\" page.htm" "$work/restore"
+drive run "\"$exe\" --restore page.htm" "$work/restore"
+check "a restore puts the original back: exit 0" test "$status" = 0
+check "a restore puts the original back, with its time" \
+  test "$(cmp "$work/restore/page.htm" "$sample" && stat -c %Y "$work/restore/page.htm")" = \
+  "$(date -d '2001-02-03 04:05:06' +%s)"
+drive run "\"$exe\" page.htm" "$work/restore"
+echo '<p>edited since</p>' > "$work/restore/page.htm"
+drive run "\"$exe\" --restore page.htm" "$work/restore"
+check "a restore keeps a page edited since it was compacted" \
+  test "$status-$(cat "$work/restore/page.htm")" = "1-<p>edited since</p>"
+
 fresh "$work/held" page.htm
 printf '%s' "\"$exe\" page.htm" > "$work/cmd.txt"
 run_driver "$work/held" hold "$(winpath "$work/held/page.htm")" "$(winpath "$work/cmd.txt")"
