@@ -113,8 +113,7 @@ Status CheckOutput(const std::string& path, const std::string& output, FileSyste
   if (!file_system.Identify(output, &out).ok()) return {};
   if (!out.regular) return {Failure::kNotRegularFile, output};
   std::string backup;
-  const bool has_backup =
-      BackupPathFor(path, file_system.PathSeparators(), options.backup_folder, &backup);
+  const bool has_backup = BackupPathOf(path, file_system, options, &backup).ok();
   for (const std::string* taken : {&path, has_backup ? &backup : &path}) {
     FileIdentity identity;
     if (file_system.Identify(*taken, &identity).ok() && identity == out) {

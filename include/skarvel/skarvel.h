@@ -47,7 +47,9 @@ struct FileOptions {
   bool force = false;
   Level level = Level::kDefault;
   // Where the backup goes: empty, beside the file as "BackUp - <name>"; else
-  // the file's path as given, under this folder (made as needed).
+  // the file's full path with its links followed, under this folder (made as
+  // needed); a folder that would put the backup on the file itself is
+  // refused (Failure::kBackupIsPage).
   std::string backup_folder{};
 };
 
