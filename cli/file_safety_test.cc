@@ -578,3 +578,28 @@ TEST_F(CommandLineProgramTest, JsonReportsCopiesApartAndFailsWhenLost) {
 }
 
 }  // namespace
+
+namespace {
+
+// A large file is refused by its start, never read whole first: a sparse
+// file of 2 GB (all zero bytes, binary) within a limit of 512 MB of memory.
+TEST_F(CommandLineProgramTest, ALargeFileIsRefusedByItsStartAlone) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer reserves more address space than the limit";
+#else
+  {
+    std::ofstream(dir_ / "huge.htm");
+  }
+  fs::resize_file(dir_ / "huge.htm", std::uintmax_t{2} << 30);
+  child_setup_ = [] {
+    const rlimit limit{512 << 20, 512 << 20};
+    ::setrlimit(RLIMIT_AS, &limit);
+  };
+  const Result result = Run({"huge.htm"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find("содержит двоичные данные"), std::string::npos) << result.err;
+  EXPECT_EQ(Listing(dir_), std::set<std::string>{"huge.htm"});
+#endif
+}
+
+}  // namespace
