@@ -584,6 +584,15 @@ TEST_F(CommandLineProgramTest, BackupsElsewhereAreRestoredAndDeleted) {
                 ": удалена\n");
   EXPECT_FALSE(fs::exists(dir_ / kept / "a.htm"));
   EXPECT_EQ(ReadAll(dir_ / "site" / "a.htm"), kPage);
+  // A backup kept at the path as typed, as earlier builds kept them, is
+  // still found.
+  WriteAll(dir_ / "site" / "a.htm", kCompacted);
+  fs::create_directories(dir_ / "bk" / "site");
+  WriteAll(dir_ / "bk" / "site" / "a.htm", kPage);
+  ASSERT_EQ(Run({"--backup-dir=bk", "--restore", "site/a.htm"}).status, 0);
+  EXPECT_EQ(ReadAll(dir_ / "site" / "a.htm"), kPage);
+  ASSERT_EQ(Run({"--backup-dir=bk", "--delete-backups", "site/a.htm"}).status, 0);
+  EXPECT_FALSE(fs::exists(dir_ / "bk" / "site" / "a.htm"));
   // Nothing left to restore is a failure; to delete, nothing at all.
   EXPECT_EQ(Run({"--backup-dir=bk", "--restore", "site/a.htm"}).status, 1);
   EXPECT_EQ(Run({"--backup-dir=bk", "--delete-backups", "site/a.htm"}).status, 0);

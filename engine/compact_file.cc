@@ -174,6 +174,22 @@ Status BackupPathOf(const std::string& path, FileSystem& file_system, const Comp
   return {};
 }
 
+namespace {
+
+// Where a backup folder held the backup of the file at `path` before
+// backups there were keyed by resolved paths: at the path as typed. Where
+// that is another place, a restore or delete still finds such a backup.
+bool TypedBackupPath(const std::string& path, FileSystem& file_system,
+                     const CompactOptions& options, std::string* typed) {
+  std::string resolved;
+  return !options.backup_folder.empty() &&
+         BackupPathFor(path, file_system.PathSeparators(), options.backup_folder, typed) &&
+         !SameFile(file_system, *typed, path) &&
+         BackupPathOf(path, file_system, options, &resolved).ok() && resolved != *typed;
+}
+
+}  // namespace
+
 Status PrepareFile(const std::string& path, const FoundFile* found, FileSystem& file_system,
                    ProgressDisplay& display, const CompactOptions& options, PreparedFile* prepared,
                    PaddedPage* compacted) {
@@ -254,10 +270,17 @@ Status RestoreFile(const std::string& path, const FoundFile* found, FileSystem& 
     std::unique_ptr<OpenedFile> file;
     if (Status opened = file_system.Open(path, found, &file); !opened.ok()) return opened;
     PaddedPage original;
-    if (Status read = file->ReadBackup(*backup_path, original); !read.ok()) {
-      if (read.failure() == Failure::kNotFound) return {Failure::kNoBackup, path, *backup_path};
-      return read;
+    Status read = file->ReadBackup(*backup_path, original);
+    std::string typed;
+    if (read.failure() == Failure::kNotFound &&
+        TypedBackupPath(path, file_system, options, &typed)) {
+      if (Status older = file->ReadBackup(typed, original); older.ok()) {
+        *backup_path = typed;
+        read = older;
+      }
     }
+    if (read.failure() == Failure::kNotFound) return {Failure::kNoBackup, path, *backup_path};
+    if (!read.ok()) return read;
     if (!options.force) {
       PaddedPage page;
       if (Status read = file->Read(page); !read.ok()) return read;
@@ -291,6 +314,11 @@ Status DeleteBackup(const std::string& path, const FoundFile* found, FileSystem&
     return placed;
   }
   if (!file_system.Exists(path)) return {Failure::kNotFound, path};
+  if (std::string typed; !file_system.Exists(*backup_path) &&
+                         TypedBackupPath(path, file_system, options, &typed) &&
+                         file_system.Exists(typed)) {
+    *backup_path = typed;
+  }
   if (!file_system.Exists(*backup_path)) return {};
   // Beside a file a walk found, only in the folder it was found in.
   const bool beside = options.backup_folder.empty();
