@@ -509,8 +509,7 @@ class PosixOpenedFile final : public OpenedFile {
   // find the file changed and give it its place back.
   class OlderBackup {
    public:
-    OlderBackup(const Folder& folder, const std::string& name, TempFiles& temp_files)
-        : folder_(folder), name_(name), temp_files_(temp_files) {
+    OlderBackup(const Folder& folder, const std::string& name) : folder_(folder), name_(name) {
       for (int attempt = 0; attempt < 100; ++attempt) {
         std::string aside = NameWith(name, ".skarvel-older-XXXXXX");
         for (std::size_t at = aside.size() - 6; at < aside.size(); ++at) {
@@ -540,7 +539,6 @@ class PosixOpenedFile final : public OpenedFile {
    private:
     const Folder& folder_;
     const std::string name_;
-    [[maybe_unused]] TempFiles& temp_files_;
     std::string aside_;
     std::random_device random_;
   };
@@ -555,7 +553,7 @@ class PosixOpenedFile final : public OpenedFile {
       }
       struct stat existing {};
       if (StatIn(backup_folder.fd.get(), backup_name, &existing) && S_ISREG(existing.st_mode)) {
-        older.emplace(backup_folder, backup_name, temp_files_);
+        older.emplace(backup_folder, backup_name);
       }
       if (Status backed_up = MakeBackupNow(backup_folder, backup_name, backup_path);
           !backed_up.ok()) {
