@@ -164,11 +164,11 @@ Status BackupPathOf(const std::string& path, FileSystem& file_system, const Comp
     return {Failure::kCannotBackUp, path, "no place under " + options.backup_folder};
   }
   // A backup folder that is the root, or that leads to it, keeps nothing.
-  std::string resolved_folder;
+  std::string resolved_folder, resolved_backup;
   if (SameFile(file_system, *backup_path, path) ||
       (file_system.ResolvePath(options.backup_folder, &resolved_folder).ok() &&
-       BackupPathFor(resolved, separators, resolved_folder, &resolved_folder) &&
-       resolved_folder == resolved)) {
+       BackupPathFor(resolved, separators, resolved_folder, &resolved_backup) &&
+       resolved_backup == resolved)) {
     return {Failure::kBackupIsPage, path, options.backup_folder};
   }
   return {};
