@@ -8,13 +8,14 @@
 #include <mutex>
 #include <new>
 #include <optional>
-#include <set>
 #include <system_error>
 #include <thread>
 
+#include "cli/committer.h"
 #include "cli/json_report.h"
 #include "cli/options.h"
 #include "cli/precompress.h"
+#include "cli/tree_walk.h"
 #include "engine/compact_file.h"
 #include "engine/page_check.h"
 #include "engine/scanner.h"
@@ -23,130 +24,6 @@
 
 namespace skarvel {
 namespace {
-
-// Puts prepared files in place a batch at a time, each batch after one sync
-// that makes all their replacements durable: one sync per file would cost
-// more than the rest of the run. It works on a thread of its own, so that
-// syncing one batch overlaps compacting the next; where no thread can be
-// had, the callers' threads do the work.
-class Committer {
- public:
-  using Store = std::function<void(std::size_t index, Status status, PreparedFile& file)>;
-
-  // At most `most_waiting` files wait at once, each holding two descriptors.
-  Committer(FileSystem& file_system, CompactOptions options, std::size_t most_waiting, Store store)
-      : file_system_(file_system),
-        options_(options),
-        store_(std::move(store)),
-        most_waiting_(std::clamp<std::size_t>(most_waiting, 1, kMostWaiting)),
-        batch_(std::min(kBatch, most_waiting_)) {
-    file_system_.BatchSyncs();
-    try {
-      thread_ = std::thread([this] { CommitAsTheyCome(); });
-    } catch (const std::system_error&) {
-      // No thread: Add and CommitWaiting do it.
-    }
-  }
-  Committer(const Committer&) = delete;
-  Committer& operator=(const Committer&) = delete;
-  // A run that ends normally has finished it already, and reported how.
-  ~Committer() { static_cast<void>(Finish()); }
-
-  // Hands over a prepared file; waits while too many are waiting, since each
-  // holds its file open.
-  void Add(std::size_t index, PreparedFile file) {
-    std::unique_lock lock(mutex_);
-    room_.wait(lock, [this] { return waiting_.size() < most_waiting_; });
-    waiting_.emplace_back(index, std::move(file));
-    if (waiting_.size() < batch_) return;
-    if (thread_.joinable()) {
-      arrived_.notify_one();
-    } else {
-      Batch batch = Take();
-      lock.unlock();
-      Commit(batch);
-    }
-  }
-
-  // Commits what waits, however few: for a caller that adds no more.
-  void CommitWaiting() {
-    std::unique_lock lock(mutex_);
-    if (thread_.joinable()) {
-      flush_ = true;
-      arrived_.notify_one();
-      return;
-    }
-    Batch batch = Take();
-    lock.unlock();
-    Commit(batch);
-  }
-
-  // Commits the rest, and makes the folder entries of the last batch durable.
-  Status Finish() {
-    if (thread_.joinable()) {
-      {
-        std::lock_guard lock(mutex_);
-        finishing_ = true;
-      }
-      arrived_.notify_one();
-      thread_.join();
-    }
-    CommitWaiting();
-    return file_system_.SyncWrites();
-  }
-
- private:
-  using Batch = std::vector<std::pair<std::size_t, PreparedFile>>;
-  static constexpr std::size_t kBatch = 256;
-  static constexpr std::size_t kMostWaiting = 512;
-
-  Batch Take() {
-    Batch batch;
-    batch.swap(waiting_);
-    room_.notify_all();
-    return batch;
-  }
-
-  void CommitAsTheyCome() {
-    for (;;) {
-      std::unique_lock lock(mutex_);
-      arrived_.wait(lock, [this] { return waiting_.size() >= batch_ || flush_ || finishing_; });
-      if (waiting_.empty() && finishing_) return;
-      flush_ = false;
-      Batch batch = Take();
-      lock.unlock();
-      Commit(batch);
-    }
-  }
-
-  void Commit(Batch& batch) {
-    if (batch.empty()) return;
-    const Status synced = file_system_.SyncWrites();
-    for (auto& [index, file] : batch) {
-      Status status(Failure::kCannotWrite, file.path, synced.reason());
-      try {
-        if (synced.ok()) status = CommitFile(file, file_system_, options_);
-      } catch (const std::bad_alloc&) {
-        status = {Failure::kOutOfMemory, file.path};
-      }
-      file.file.reset();
-      store_(index, status, file);
-    }
-  }
-
-  FileSystem& file_system_;
-  const CompactOptions options_;
-  const Store store_;
-  const std::size_t most_waiting_;
-  const std::size_t batch_;
-  std::mutex mutex_;
-  std::condition_variable arrived_;
-  std::condition_variable room_;
-  Batch waiting_;
-  bool flush_ = false;
-  bool finishing_ = false;
-  std::thread thread_;
-};
 
 std::string ErrorLine(std::string_view text) {
   return std::string(texts::kProgramName) + ": " + std::string(text);
@@ -164,89 +41,27 @@ class Run {
         texts_(output.language) {}
 
   int Go() {
-    const bool from_input =
-        options_.paths.empty() ||
-        std::find(options_.paths.begin(), options_.paths.end(), "-") != options_.paths.end();
-    if (from_input && options_.paths.size() > 1) {
-      ReportUsage(std::string(texts_.InputAlone()));
-      return kExitUsage;
-    }
-    if (options_.output && options_.to_stdout) {
-      ReportUsage(std::string(texts_.StdoutOrOutput()));
-      return kExitUsage;
-    }
-    if (options_.restore && options_.delete_backups) {
-      ReportUsage(std::string(texts_.RestoreOrDelete()));
-      return kExitUsage;
-    }
-    if ((options_.restore || options_.delete_backups) &&
-        (from_input || options_.to_stdout || options_.output)) {
-      ReportUsage(std::string(texts_.BackupsNeedFiles()));
-      return kExitUsage;
-    }
     FileIdentity named, standard_output;
     output_is_stdout_ = options_.output && *options_.output != "-" &&
                         file_system_.Identify(*options_.output, &named).ok() &&
                         file_system_.Identify("/dev/stdout", &standard_output).ok() &&
                         named == standard_output;
-    // The report and the pages cannot share standard output.
-    if (options_.json &&
-        (options_.to_stdout || OutputIsStdout() || (from_input && !options_.output))) {
-      ReportUsage(std::string(texts_.JsonOrStdout()));
+    if (const std::optional<UsageError> error =
+            CheckCombinations(options_, texts_, OutputIsStdout())) {
+      ReportUsage(error->text);
       return kExitUsage;
     }
+    const bool from_input = ReadsStandardInput(options_);
     if (from_input) return CompactInput();
-    // Links found under -r are followed only to pages inside these folders.
-    for (const std::string& path : options_.paths) {
-      std::string resolved;
-      if (options_.recursive && file_system_.IsFolder(path) &&
-          file_system_.ResolvePath(path, &resolved).ok()) {
-        roots_.push_back(resolved);
-      }
-    }
-    // A backup folder inside a tree walked is not taken for pages.
-    if (!options_.backup_dir.empty() &&
-        !file_system_.Identify(options_.backup_dir, &backup_folder_).ok()) {
-      backup_folder_ = {};
-    }
-    std::vector<Target> targets;
-    std::vector<std::string> links;
-    for (const std::string& path : options_.paths) {
-      if (options_.recursive && file_system_.IsFolder(path)) {
-        Walk(path, nullptr, targets, links);
-      } else if (IsBackupName(path) && !options_.force) {
-        Report(ErrorLine(texts_.SkippedBackup(path)));
-      } else {
-        targets.push_back({path, {}, {}});
-      }
-    }
-    // A file reached twice (named twice, by a link and its target, by two
-    // hard links) is compacted once: two runs on it at the same time would
-    // find each other busy, and the second would back up the first's result.
-    std::vector<Target> unique;
-    std::set<std::pair<std::uint64_t, std::uint64_t>> seen;
-    for (Target& target : targets) {
-      FileIdentity identity;
-      if (target.found) {
-        identity = target.found->file;
-      } else if (!target.failure.ok() || !file_system_.Identify(target.path, &identity).ok()) {
-        unique.push_back(std::move(target));
-        continue;
-      }
-      if (seen.insert({identity.volume, identity.file}).second) unique.push_back(std::move(target));
-    }
-    // A link inside the tree leads to a page the walk found itself, which is
-    // compacted under its own name; one that leads elsewhere by now is not
-    // followed.
-    for (const std::string& link : links) {
-      FileIdentity identity;
-      if (!file_system_.Identify(link, &identity).ok() ||
-          !seen.count({identity.volume, identity.file})) {
-        Report(ErrorLine(texts_.SkippedLinkOutside(link)));
-      }
-    }
+    Targets found =
+        FindTargets(options_.paths, file_system_,
+                    {options_.recursive, options_.force, &options_.extensions, options_.backup_dir},
+                    [this](Skipped why, const std::string& path) {
+                      Report(ErrorLine(SkippedText(why, path)));
+                    });
+    std::vector<Target>& unique = found.files;
     if (!options_.dry_run) {
-      for (const auto& [path, folder] : leftovers_) file_system_.RemoveLeftover(path, folder);
+      for (const auto& [path, folder] : found.leftovers) file_system_.RemoveLeftover(path, folder);
     }
     if (options_.restore || options_.delete_backups) return ManageBackups(unique);
     if (options_.output) {
@@ -271,18 +86,6 @@ class Run {
     std::string page;  // with -c: the compacted page, until it is written
     std::vector<FileCopy> copies;
   };
-
-  // A file the run takes, or a failure found on the way to it, which is
-  // reported in its place; and where a walk found it.
-  struct Target {
-    std::string path;
-    Status failure;
-    std::optional<FoundFile> found;
-  };
-
-  static const FoundFile* FoundOf(const Target& target) {
-    return target.found ? &*target.found : nullptr;
-  }
 
   CompactOptions FileOptions() const {
     return {.write = !options_.dry_run,
@@ -313,13 +116,13 @@ class Run {
     if (!status.ok()) {
       // Reported as it is.
     } else if (options_.delete_backups) {
-      status = DeleteBackup(path, FoundOf(target), file_system_, FileOptions(), &backup, &done);
+      status = DeleteBackup(path, target.Found(), file_system_, FileOptions(), &backup, &done);
     } else {
       std::vector<std::string> suffixes;
       for (const EncodingName& encoding : Encodings()) {
         suffixes.push_back("." + std::string(encoding.name));
       }
-      status = RestoreFile(path, FoundOf(target), file_system_, FileOptions(), suffixes, &backup);
+      status = RestoreFile(path, target.Found(), file_system_, FileOptions(), suffixes, &backup);
     }
     if (options_.json) {
       const std::string_view action =
@@ -342,85 +145,20 @@ class Run {
     return true;
   }
 
-  bool IsBackupName(const std::string& path) const {
-    return NamePart(path, file_system_.PathSeparators()).starts_with(kBackupPrefix);
-  }
-
-  // Whether `resolved`, a path with its links followed, lies in a folder named.
-  bool InsideRoots(const std::string& resolved) const {
-    const std::string_view separators = file_system_.PathSeparators();
-    return std::any_of(roots_.begin(), roots_.end(), [&](const std::string& root) {
-      const bool ends_with_separator =
-          !root.empty() && separators.find(root.back()) != std::string_view::npos;
-      return resolved.size() > root.size() && resolved.starts_with(root) &&
-             (ends_with_separator || separators.find(resolved[root.size()]) != std::string::npos);
-    });
-  }
-
-  // The pages in `folder` and below it, in name order, each with where it
-  // was found: every later step acts on that very file in that very folder.
-  // `expected` is the folder as its parent's listing showed it. Links to
-  // folders are not followed, so no walk goes round in a loop; links to
-  // pages inside the folders named go to `links`, since the page they lead
-  // to is found by the walk itself.
-  void Walk(const std::string& folder, const FileIdentity* expected, std::vector<Target>& targets,
-            std::vector<std::string>& links) {
-    FileSystem::FolderListing listing;
-    if (Status listed = file_system_.ListFolder(folder, expected, &listing); !listed.ok()) {
-      if (listed.failure() == Failure::kChangedDuringRun) {
-        targets.push_back({folder, listed, {}});
-      } else {
-        targets.push_back({folder, {Failure::kCannotListFolder, folder, listed.reason()}, {}});
-      }
-      return;
+  std::string SkippedText(Skipped why, const std::string& path) const {
+    switch (why) {
+      case Skipped::kBackup:
+        return texts_.SkippedBackup(path);
+      case Skipped::kDanglingLink:
+        return texts_.SkippedDanglingLink(path);
+      case Skipped::kSpecialFile:
+        return texts_.SkippedSpecialFile(path);
+      case Skipped::kLinkOutside:
+        return texts_.SkippedLinkOutside(path);
+      case Skipped::kLinkToOther:
+        return texts_.SkippedLinkToOther(path);
     }
-    auto& entries = listing.entries;
-    std::sort(entries.begin(), entries.end(),
-              [](const auto& a, const auto& b) { return a.name < b.name; });
-    const std::string_view separators = file_system_.PathSeparators();
-    const char separator = separators.front();
-    const bool ends_with_separator =
-        !folder.empty() && file_system_.PathSeparators().find(folder.back()) != std::string::npos;
-    const std::string prefix = ends_with_separator ? folder : folder + separator;
-    using Kind = FileSystem::FolderEntry::Kind;
-    for (const auto& entry : entries) {
-      const std::string path = prefix + entry.name;
-      if (entry.kind == Kind::kFolder) {
-        const bool backups = backup_folder_.file != 0 && entry.identity == backup_folder_;
-        if (!backups) Walk(path, entry.identity.file ? &entry.identity : nullptr, targets, links);
-        continue;
-      }
-      if (entry.kind == Kind::kFile && !entry.link && entry.identity.file &&
-          entry.name.find(".skarvel-") != std::string::npos) {
-        leftovers_.push_back({path, listing.folder});
-        continue;
-      }
-      if (!IsPage(entry.name)) continue;
-      if (entry.kind == Kind::kDanglingLink) {
-        Report(ErrorLine(texts_.SkippedDanglingLink(path)));
-      } else if (entry.kind == Kind::kSpecial) {
-        Report(ErrorLine(texts_.SkippedSpecialFile(path)));
-      } else if (entry.kind == Kind::kFile && !entry.link) {
-        std::optional<FoundFile> found;
-        if (entry.identity.file) found = FoundFile{listing.folder, entry.identity};
-        targets.push_back({path, {}, found});
-      } else if (entry.kind == Kind::kFile) {
-        std::string resolved;
-        if (!file_system_.ResolvePath(path, &resolved).ok() || !InsideRoots(resolved)) {
-          Report(ErrorLine(texts_.SkippedLinkOutside(path)));
-        } else if (!IsPage(NamePart(resolved, separators))) {
-          Report(ErrorLine(texts_.SkippedLinkToOther(path)));
-        } else if (entry.identity.file) {
-          links.push_back(path);
-        } else {
-          targets.push_back({path, {}, {}});  // where the system tells no identities
-        }
-      }
-    }
-  }
-
-  bool IsPage(std::string_view name) const {
-    return !name.starts_with(kBackupPrefix) && HasExtension(name, options_.extensions);
+    return {};
   }
 
   // Standard input to standard output, or to the -o file.
@@ -625,7 +363,7 @@ class Run {
           }
           PreparedFile file;
           PaddedPage compacted;
-          if (Status ready = PrepareFile(targets[i].path, FoundOf(targets[i]), file_system_, none,
+          if (Status ready = PrepareFile(targets[i].path, targets[i].Found(), file_system_, none,
                                          FileOptions(), &file, &compacted);
               !ready.ok()) {
             Store(i, {ready, {}, {}, {}});
@@ -678,8 +416,8 @@ class Run {
       display.Show();
       PreparedFile file;
       PaddedPage compacted;
-      result.status = PrepareFile(target.path, FoundOf(target), file_system_, display,
-                                  FileOptions(), &file, &compacted);
+      result.status = PrepareFile(target.path, target.Found(), file_system_, display, FileOptions(),
+                                  &file, &compacted);
       display.Hide();
       if (result.status.ok()) {
         AddCopies(file, compacted);
@@ -794,11 +532,7 @@ class Run {
   bool printed_ = false;
   bool sync_failed_ = false;
   bool json_failed_ = false;
-  bool output_is_stdout_ = false;   // -o names standard output itself
-  std::vector<std::string> roots_;  // the folders named for -r, links followed
-  FileIdentity backup_folder_{};    // --backup-dir's, where it is there
-  // Files a killed run left in the folders walked, with their folder.
-  std::vector<std::pair<std::string, FileIdentity>> leftovers_;
+  bool output_is_stdout_ = false;  // -o names standard output itself
 };
 
 }  // namespace

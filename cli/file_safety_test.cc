@@ -587,9 +587,7 @@ TEST_F(CommandLineProgramTest, ALargeFileIsRefusedByItsStartAlone) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "a sanitizer reserves more address space than the limit";
 #else
-  {
-    std::ofstream(dir_ / "huge.htm");
-  }
+  { std::ofstream(dir_ / "huge.htm"); }
   fs::resize_file(dir_ / "huge.htm", std::uintmax_t{2} << 30);
   child_setup_ = [] {
     const rlimit limit{512 << 20, 512 << 20};

@@ -13,8 +13,10 @@ namespace {
 constexpr std::size_t kHelpColumn = 20;
 constexpr std::size_t kLineWidth = 79;
 
-std::optional<UsageError> Set(bool& field) {
-  field = true;
+// A flag's option: it sets its field of Options.
+template <bool Options::*kField>
+std::optional<UsageError> Set(std::string_view, const Texts&, Options& options) {
+  options.*kField = true;
   return std::nullopt;
 }
 
@@ -76,7 +78,7 @@ constexpr OptionSpec kOptions[] = {
       "обходить названные папки со всеми вложенными; страницы — "
       "файлы .htm, .html, .shtm, .shtml и .xhtml, кроме \"BackUp - *\"; "
       "ссылки на папки не обходятся"},
-     [](std::string_view, const Texts&, Options& o) { return Set(o.recursive); }},
+     Set<&Options::recursive>},
     {'\0',
      "ext",
      {"LIST", "СПИСОК"},
@@ -98,7 +100,7 @@ constexpr OptionSpec kOptions[] = {
       "no backups",
       "писать сжатые страницы в стандартный вывод; файлы не меняются, "
       "копий нет"},
-     [](std::string_view, const Texts&, Options& o) { return Set(o.to_stdout); },
+     Set<&Options::to_stdout>,
      true},
     {'o',
      "output",
@@ -116,13 +118,13 @@ constexpr OptionSpec kOptions[] = {
      {},
      {"write nothing, only tell how much would be saved",
       "ничего не записывать, только сообщить, сколько бы сэкономилось"},
-     [](std::string_view, const Texts&, Options& o) { return Set(o.dry_run); }},
+     Set<&Options::dry_run>},
     {'v',
      "verbose",
      {},
      {"sizes before and after for each file, and a total at the end",
       "для каждого файла — размеры до и после, в конце — итог"},
-     [](std::string_view, const Texts&, Options& o) { return Set(o.verbose); }},
+     Set<&Options::verbose>},
     {'\0',
      "json",
      {},
@@ -130,14 +132,14 @@ constexpr OptionSpec kOptions[] = {
       "for each file and the totals, in English whatever the language",
       "отчёт для программ в стандартный вывод: по объекту JSON на строку "
       "для каждого файла и итог, на английском, какой бы ни был язык"},
-     [](std::string_view, const Texts&, Options& o) { return Set(o.json); },
+     Set<&Options::json>,
      true},
     {'q',
      "quiet",
      {},
      {"report nothing, not even errors: only the exit status tells of them",
       "ничего не сообщать, даже ошибки: о них скажет только код возврата"},
-     [](std::string_view, const Texts&, Options& o) { return Set(o.quiet); }},
+     Set<&Options::quiet>},
     {'\0',
      "best",
      {},
@@ -147,7 +149,7 @@ constexpr OptionSpec kOptions[] = {
       "сжимать сильнее: убрать и то, без чего по стандарту HTML браузер "
       "строит тот же документ, — необязательные закрывающие теги, "
       "кавычки и пустые значения атрибутов, \"/\" пустых элементов"},
-     [](std::string_view, const Texts&, Options& o) { return Set(o.best); }},
+     Set<&Options::best>},
     {'\0',
      "precompress",
      {"LIST", "СПИСОК"},
@@ -181,7 +183,7 @@ constexpr OptionSpec kOptions[] = {
       "вернуть названным страницам (с -r — всем в папках) их резервные "
       "копии, с их временем, если страница не менялась после сжатия; её "
       "сжатые копии удаляются; резервные копии остаются"},
-     [](std::string_view, const Texts&, Options& o) { return Set(o.restore); }},
+     Set<&Options::restore>},
     {'\0',
      "delete-backups",
      {},
@@ -189,13 +191,13 @@ constexpr OptionSpec kOptions[] = {
       "folders) where the pages themselves are there",
       "удалить резервные копии названных страниц (с -r — всех в папках), "
       "если сами страницы на месте"},
-     [](std::string_view, const Texts&, Options& o) { return Set(o.delete_backups); }},
+     Set<&Options::delete_backups>},
     {'\0',
      "no-backup",
      {},
      {"compact in place with no backup: the original file is not kept!",
       "сжимать на месте без копии: исходный файл не сохраняется!"},
-     [](std::string_view, const Texts&, Options& o) { return Set(o.no_backup); }},
+     Set<&Options::no_backup>},
     {'\0',
      "force",
      {},
@@ -207,17 +209,17 @@ constexpr OptionSpec kOptions[] = {
       "страницы и без HTML в начале, с двоичными данными), и "
       "резервные копии \"BackUp - *\"; в UTF-16 и UTF-32 — никогда; "
       "восстанавливать и страницы, изменённые после сжатия"},
-     [](std::string_view, const Texts&, Options& o) { return Set(o.force); }},
+     Set<&Options::force>},
     {'h',
      "help",
      {},
      {"show this help and exit", "показать эту справку и выйти"},
-     [](std::string_view, const Texts&, Options& o) { return Set(o.help); }},
+     Set<&Options::help>},
     {'V',
      "version",
      {},
      {"show the version and exit", "показать версию и выйти"},
-     [](std::string_view, const Texts&, Options& o) { return Set(o.version); }},
+     Set<&Options::version>},
 };
 
 const OptionSpec* FindLong(std::string_view name) {
@@ -388,6 +390,30 @@ std::string HelpText(const Texts& texts, HelpLayout layout) {
   help += '\n';
   AppendWrapped(help, 0, 0, texts.ExitStatus());
   return help;
+}
+
+bool ReadsStandardInput(const Options& options) {
+  return options.paths.empty() ||
+         std::find(options.paths.begin(), options.paths.end(), "-") != options.paths.end();
+}
+
+std::optional<UsageError> CheckCombinations(const Options& options, const Texts& texts,
+                                            bool output_is_stdout) {
+  const bool from_input = ReadsStandardInput(options);
+  if (from_input && options.paths.size() > 1) return UsageError{std::string(texts.InputAlone())};
+  if (options.output && options.to_stdout) return UsageError{std::string(texts.StdoutOrOutput())};
+  if (options.restore && options.delete_backups) {
+    return UsageError{std::string(texts.RestoreOrDelete())};
+  }
+  if ((options.restore || options.delete_backups) &&
+      (from_input || options.to_stdout || options.output)) {
+    return UsageError{std::string(texts.BackupsNeedFiles())};
+  }
+  // The report and the pages cannot share standard output.
+  if (options.json && (options.to_stdout || output_is_stdout || (from_input && !options.output))) {
+    return UsageError{std::string(texts.JsonOrStdout())};
+  }
+  return std::nullopt;
 }
 
 }  // namespace skarvel

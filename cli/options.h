@@ -63,6 +63,14 @@ std::span<const OptionSpec> OptionTable();
 std::optional<UsageError> ParseCommandLine(const std::vector<std::string>& args, const Texts& texts,
                                            Options& options);
 
+// Whether the pages come from standard input: "-" named, or no file.
+bool ReadsStandardInput(const Options& options);
+
+// Options that cannot go together: each is right alone, but not with the
+// other. `output_is_stdout` says whether -o names standard output.
+std::optional<UsageError> CheckCombinations(const Options& options, const Texts& texts,
+                                            bool output_is_stdout);
+
 enum class HelpLayout {
   kTerminal,    // 80 columns, each option's help in a column of its own
   kMessageBox,  // a paragraph to each option, for the box to wrap; no options
