@@ -25,6 +25,14 @@
 namespace skarvel {
 namespace {
 
+// The end of a compressed copy's name: ".gz". Built without a temporary
+// that GCC 12 warns of.
+std::string CopySuffix(std::string_view extension) {
+  std::string suffix(1, '.');
+  suffix += extension;
+  return suffix;
+}
+
 std::string ErrorLine(std::string_view text) {
   return std::string(texts::kProgramName) + ": " + std::string(text);
 }
@@ -120,7 +128,7 @@ class Run {
     } else {
       std::vector<std::string> suffixes;
       for (const EncodingName& encoding : Encodings()) {
-        suffixes.push_back("." + std::string(encoding.name));
+        suffixes.push_back(CopySuffix(encoding.name));
       }
       status = RestoreFile(path, target.Found(), file_system_, FileOptions(), suffixes, &backup);
     }
@@ -270,7 +278,7 @@ class Run {
       const auto name = std::find_if(names.begin(), names.end(),
                                      [encoding](const auto& e) { return e.encoding == encoding; });
       FileCopy copy;
-      copy.suffix = "." + std::string(name->name);
+      copy.suffix = CopySuffix(name->name);
       if (up_to_date(copy.suffix)) {
         copy.up_to_date = true;
       } else if (!Compress(encoding, text, &copy.data)) {
