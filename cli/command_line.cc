@@ -135,7 +135,7 @@ class Run {
     if (options_.json) {
       const std::string_view action =
           !done ? "none" : (options_.delete_backups ? "deleted" : "restored");
-      WriteJson(BackupJson(path, action, backup, status));
+      WriteJson(BackupJson(path, action, backup, status, options_.dry_run));
     }
     if (!status.ok()) {
       if (status.failure() == Failure::kCannotBackUp && status.path() == path &&

@@ -539,7 +539,8 @@ TEST_F(CommandLineProgramTest, ARestoreKeepsEditsAndReadOnlyPagesAndDropsStaleCo
   const Result json = Run({"--json", "--restore", "a.htm"});
   EXPECT_EQ(json.status, 0) << json.err;
   EXPECT_EQ(json.out,
-            "{\"path\":\"a.htm\",\"backup\":\"BackUp - a.htm\",\"outcome\":\"restored\"}\n");
+            "{\"path\":\"a.htm\",\"backup\":\"BackUp - a.htm\",\"outcome\":\"restored\","
+            "\"dry_run\":false}\n");
   EXPECT_EQ(ReadAll(dir_ / "a.htm"), kPage);
   EXPECT_EQ(Listing(dir_), (std::set<std::string>{"a.htm", "BackUp - a.htm"}));
   WriteAll(dir_ / "a.htm", "<p>edited after</p>");

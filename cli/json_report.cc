@@ -94,10 +94,11 @@ std::string FileJson(std::string_view path, const Status& status, const CompactR
 }
 
 std::string BackupJson(std::string_view path, std::string_view action, std::string_view backup,
-                       const Status& status) {
+                       const Status& status, bool dry_run) {
   std::string json = "{\"path\":" + JsonString(path) + ",\"backup\":" + JsonString(backup);
   if (!status.ok()) return json + ",\"outcome\":\"failed\"" + FailureFields(status) + "}\n";
-  return json + ",\"outcome\":" + JsonString(action) + "}\n";
+  return json + ",\"outcome\":" + JsonString(action) +
+         ",\"dry_run\":" + (dry_run ? "true" : "false") + "}\n";
 }
 
 std::string TotalsJson(const JsonTotals& totals) {

@@ -37,8 +37,9 @@ struct JsonTotals {
 std::string TotalsJson(const JsonTotals& totals);
 
 // A line for --restore or --delete-backups: the page, its backup, and what
-// was done ("restored", "deleted", "none"), or the failure.
+// was done ("restored", "deleted", "none"), or would be done in a dry run,
+// or the failure.
 std::string BackupJson(std::string_view path, std::string_view action, std::string_view backup,
-                       const Status& status);
+                       const Status& status, bool dry_run);
 
 }  // namespace skarvel
