@@ -7,7 +7,7 @@
 #include <memory>
 #include <string_view>
 
-#include "engine/byte_vector.h"
+#include "engine/common/byte_vector.h"
 
 namespace skarvel {
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cassert>
 #include <cstdint>
 #include <cstring>
@@ -10,7 +11,8 @@
 #include "engine/open_blocks.h"
 #include "engine/open_formatting.h"
 #include "engine/references.h"
-#include "engine/text_run.h"
+#include "engine/html/html_bytes.h"
+#include "engine/html/text_run.h"
 
 namespace skarvel {
 namespace {
@@ -136,7 +138,7 @@ class Scanner {
     // underlines around it by the text nodes as they stand, in ways no rule
     // here can follow; and a form feed inside a tag, made a space, would
     // leave a second run to compact the rest.
-    if (std::memchr(buf_ + read_, '\f', end_ - read_)) mode_ = Mode::kVerbatim;
+    if (FindByte(read_, end_, '\f') < end_) mode_ = Mode::kVerbatim;
     if (end_ == 0) return {0, false};
     Housekeeping();
     for (;;) {
@@ -229,8 +231,8 @@ class Scanner {
     if (at < end_ && !kClass[buf_[at]]) return at;
     if (at + ByteVector::kSize <= end_) {
       // Most runs are shorter than a vector: one look, then bytes.
-      const std::uint32_t others = ~MemberBits<kClass>(ByteVector::Load(buf_ + at)) & 0xFFFF;
-      if (others != 0) return at + static_cast<std::size_t>(__builtin_ctz(others));
+      const std::uint32_t others = ~MemberBits<kClass>(ByteVector::Load(buf_ + at)) & ByteVector::kAllLanes;
+      if (others != 0) return at + static_cast<std::size_t>(std::countr_zero(others));
       at += ByteVector::kSize;
     }
     while (at < end_ && kClass[buf_[at]]) ++at;
@@ -252,11 +254,16 @@ class Scanner {
     return true;
   }
 
+  // The first `c` from `from` up to `to`, or `to`.
+  std::size_t FindByte(std::size_t from, std::size_t to, std::uint8_t c) const {
+    const void* found = std::memchr(buf_ + from, c, to - from);
+    return found ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - buf_) : to;
+  }
+
   // The position just after the first `c` at or after `at`, or end_.
   std::size_t After(std::size_t at, std::uint8_t c) const {
-    const void* found = std::memchr(buf_ + at, c, end_ - at);
-    return found ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - buf_) + 1
-                 : end_;
+    const std::size_t found = FindByte(at, end_, c);
+    return found < end_ ? found + 1 : end_;
   }
 
   // The first byte of `kClass` from `at` on, or end_.
@@ -368,7 +375,7 @@ class Scanner {
                               ((ByteVector::Load(buf_ + pair + 1) | lower) == d))
                                  .Mask();
       for (; marked != 0; marked &= marked - 1) {
-        const std::size_t word = pair + static_cast<std::size_t>(__builtin_ctz(marked)) - 2;
+        const std::size_t word = pair + static_cast<std::size_t>(std::countr_zero(marked)) - 2;
         if (FoldedTextAt(word, "hidden")) return hidden_word_ = word;
       }
     }
@@ -398,9 +405,9 @@ class Scanner {
       if (at >= end_) return found;
       const std::uint8_t quote = buf_[at];
       if (quote == '"' || quote == '\'') {
-        const void* close = std::memchr(buf_ + at + 1, quote, end_ - at - 1);
-        if (!close) return found;
-        at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(close) - buf_) + 1;
+        const std::size_t close = FindByte(at + 1, end_, quote);
+        if (close == end_) return found;
+        at = close + 1;
       } else if (quote != '>') {
         at = Find<kEndsBareValue>(at);
       }
@@ -484,9 +491,7 @@ class Scanner {
   // yet read: the place of the next one is kept, since most text has none.
   bool AmpersandAhead(std::size_t count) {
     if (ampersand_ < read_) {
-      const void* found = std::memchr(buf_ + read_, '&', end_ - read_);
-      ampersand_ =
-          found ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - buf_) : end_;
+      ampersand_ = FindByte(read_, end_, '&');
     }
     return ampersand_ - read_ < count;
   }
@@ -1072,9 +1077,8 @@ class Scanner {
     if (quote == '"' || best_) close = Find<kQuoteOrUnsafe>(close);
     const bool safe = close < end_ && buf_[close] == quote;
     if (!safe) {
-      const void* found = std::memchr(buf_ + close, quote, end_ - close);
-      if (!found) return kNowhere;
-      close = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - buf_);
+      close = FindByte(close, end_, quote);
+      if (close == end_) return kNowhere;
     }
     if constexpr (compact) {
       if (best_ && close == at + 1 && EndsBareValue(close + 1)) {
@@ -1128,11 +1132,9 @@ class Scanner {
   // Up to the next "<" (or the checkpoint), and what it begins.
   bool CopyToNextLess() {
     const std::size_t stop = std::min(checkpoint_ + 1, end_);
-    const void* found = std::memchr(buf_ + read_, '<', stop - read_);
-    const std::size_t less =
-        found ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - buf_) : stop;
+    const std::size_t less = FindByte(read_, stop, '<');
     CopyTo(less);
-    return found != nullptr;
+    return less < stop;
   }
 
   void ScanRawText() {
@@ -1160,13 +1162,13 @@ class Scanner {
         const std::size_t found = View(read_, end_).find(kCommentClose);
         comment_close_ = found == std::string_view::npos ? end_ : read_ + found;
       }
-      const void* less = std::memchr(buf_ + read_, '<', comment_close_ - read_);
-      if (!less) {
+      const std::size_t less = FindByte(read_, comment_close_, '<');
+      if (less == comment_close_) {
         CopyTo(std::min(comment_close_ + kCommentClose.size(), end_));
         script_state_ = ScriptState::kData;
         return;
       }
-      CopyTo(static_cast<std::size_t>(static_cast<const std::uint8_t*>(less) - buf_));
+      CopyTo(less);
     }
     // At a "<".
     if (EndTagAt(read_, name)) {
@@ -1266,12 +1268,11 @@ class Scanner {
     // Its text is no markup up to its own end tag.
     const std::string_view name(raw_name.data(), raw_length);
     for (std::size_t at = read_;; ++at) {
-      const void* less = std::memchr(buf_ + at, '<', end_ - at);
-      if (!less) {
+      at = FindByte(at, end_, '<');
+      if (at == end_) {
         mode_ = Mode::kVerbatim;
         return;
       }
-      at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(less) - buf_);
       if (TextAt(at, "</") && at + 2 + name.size() < end_ &&
           std::equal(name.begin(), name.end(), buf_ + at + 2,
                      [](char a, std::uint8_t b) { return Lower(a) == Lower(b); }) &&

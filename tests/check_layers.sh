@@ -7,10 +7,11 @@
 set -eu
 cd "$1"
 status=0
+# check FOLDER PREFIX...: the files in FOLDER and in every folder below it.
 check() {
   folder=$1
   shift
-  for file in "$folder"/*.h "$folder"/*.cc; do
+  for file in $(find "$folder" -name '*.h' -o -name '*.cc' | sort); do
     [ -e "$file" ] || continue
     grep -o '^#include "[^"]*"' "$file" | sed 's/^#include "\(.*\)"$/\1/' |
       while IFS= read -r included; do
@@ -24,6 +25,8 @@ check() {
 }
 found=$(
   check engine engine/ skarvel/
+  # What every language's reader shares lies under all of the engine.
+  check engine/common engine/common/
   check platform platform/ engine/ skarvel/
   check front_end front_end/ engine/ skarvel/ version.h
   check library skarvel/ platform/ engine/

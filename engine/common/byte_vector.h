@@ -5,6 +5,7 @@
 // SKARVEL_PORTABLE uses it throughout.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -20,6 +21,8 @@ namespace skarvel {
 class Sse2Vector {
  public:
   static constexpr std::size_t kSize = 16;
+  // A Mask with every lane's bit set.
+  static constexpr std::uint32_t kAllLanes = (std::uint64_t{1} << kSize) - 1;
 
   static Sse2Vector Load(const std::uint8_t* from) {
     return Sse2Vector(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
@@ -56,6 +59,8 @@ class Sse2Vector {
 class ScalarVector {
  public:
   static constexpr std::size_t kSize = 16;
+  // A Mask with every lane's bit set.
+  static constexpr std::uint32_t kAllLanes = (std::uint64_t{1} << kSize) - 1;
 
   static ScalarVector Load(const std::uint8_t* from) {
     ScalarVector x;

@@ -9,7 +9,7 @@
 #include <initializer_list>
 #include <utility>
 
-#include "engine/byte_vector.h"
+#include "engine/common/byte_vector.h"
 
 namespace skarvel {
 

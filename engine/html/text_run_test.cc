@@ -1,4 +1,4 @@
-#include "engine/text_run.h"
+#include "engine/html/text_run.h"
 
 #include <gtest/gtest.h>
 

@@ -4,68 +4,24 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-#include "engine/byte_class.h"
-#include "engine/byte_vector.h"
+#include "engine/common/byte_class.h"
+#include "engine/common/byte_vector.h"
+#include "engine/common/vector_loops.h"
+#include "engine/html/html_bytes.h"
 
 namespace skarvel {
-
-// Whitespace in HTML: space, TAB, LF, CR and FF. No other byte, 0xA0 included.
-inline constexpr ByteClass kWhitespace{' ', '\t', '\n', '\r', '\f'};
 
 // Bytes of running text that the scan must look at: whitespace other than a
 // lone space, and "<". A space is quiet unless whitespace or "<" follows it.
 inline constexpr ByteClass kStopsText{'\t', '\n', '\r', '\f', '<'};
 
-// Bytes that end a tag's name.
-inline constexpr ByteClass kEndsTagName = kWhitespace.With({'/', '>'});
-
-// Bytes that end an attribute's name.
-inline constexpr ByteClass kEndsAttributeName = kEndsTagName.With({'='});
-
-// Bytes that end an attribute value without quotes.
-inline constexpr ByteClass kEndsBareValue = kWhitespace.With({'>'});
-
-// Bytes that a double-quoted attribute value must not hold to go without its
-// quotes (the HTML standard's rule for unquoted values), and the closing quote.
-inline constexpr ByteClass kQuoteOrUnsafe = kWhitespace.With({'"', '\'', '=', '<', '>', '`'});
-
 inline bool IsQuietText(std::uint8_t c, std::uint8_t next) {
   return !kStopsText[c] && !(c == ' ' && (kWhitespace[next] || next == '<'));
-}
-
-// The first byte from `from` on, and before `from` + `limit`, that
-// `vector_marks` marks in the vectors it is given, or `from` + `limit`. The
-// bytes up to a whole vector past the limit may be read.
-template <typename Vector = ByteVector, typename VectorMarks>
-inline const std::uint8_t* FindMarked(const std::uint8_t* from, std::size_t limit,
-                                      VectorMarks vector_marks) {
-  std::size_t n = 0;
-  for (; n < limit; n += Vector::kSize) {
-    const std::uint32_t marked = vector_marks(Vector::Load(from + n));
-    if (marked != 0) {
-      return from + std::min(limit, n + static_cast<std::size_t>(__builtin_ctz(marked)));
-    }
-  }
-  return from + limit;
-}
-
-// Copies `count` bytes from `from` to `to`, which is not after it. Where the
-// two lie a whole vector apart, whole vectors are copied: what they write past
-// the end lies in the gap, and the bytes they read past it are in the buffer.
-template <typename Vector = ByteVector>
-inline void CopyDown(std::uint8_t* to, const std::uint8_t* from, std::size_t count) {
-  if (to == from) return;
-  if (static_cast<std::size_t>(from - to) < Vector::kSize) {
-    std::memmove(to, from, count);
-    return;
-  }
-  for (std::size_t n = 0; n < count; n += Vector::kSize) {
-    Vector::Load(from + n).Store(to + n);
-  }
 }
 
 // The bytes that stop text, and VT: a run the vector form tests in one step
@@ -98,7 +54,7 @@ inline std::size_t CopyTextRun(const std::uint8_t* from, std::uint8_t* to, std::
     const Vector x = Vector::Load(from + n);
     const std::uint32_t loud = LoudTextBytes(x, Vector::Load(from + n + 1));
     if (loud != 0) {
-      const auto quiet = static_cast<std::size_t>(__builtin_ctz(loud));
+      const auto quiet = static_cast<std::size_t>(std::countr_zero(loud));
       if (gap) {
         x.Store(to + n);
       } else {
