@@ -8,11 +8,11 @@
 #include <cstring>
 
 #include "engine/elements.h"
+#include "engine/html/html_bytes.h"
+#include "engine/html/text_run.h"
 #include "engine/open_blocks.h"
 #include "engine/open_formatting.h"
 #include "engine/references.h"
-#include "engine/html/html_bytes.h"
-#include "engine/html/text_run.h"
 
 namespace skarvel {
 namespace {
@@ -184,7 +184,7 @@ class Scanner {
   // Whether nothing a browser shows comes from `at` on: only whitespace,
   // comments and BODY and HTML end tags. Read forward, the way the scan
   // reads them, so that compacting what follows does not change the answer.
-  bool NothingShownFrom(std::size_t at) const {
+  bool NothingShownFrom(std::size_t at) {
     for (;;) {
       at = SkipSpaces(at);
       if (at >= end_) return true;
@@ -195,7 +195,7 @@ class Scanner {
       } else if (FoldedTextAt(at, "</body") || FoldedTextAt(at, "</html")) {
         if (at + 6 >= end_) return true;  // a tag the file ends in hides the rest
         if (!kEndsTagName[buf_[at + 6]]) return false;
-        at = FindAttributes(at + 6).end + 1;
+        at = ReadTag<TagPolicy::kFind>(at + 6).close + 1;
       } else {
         return false;
       }
@@ -231,7 +231,8 @@ class Scanner {
     if (at < end_ && !kClass[buf_[at]]) return at;
     if (at + ByteVector::kSize <= end_) {
       // Most runs are shorter than a vector: one look, then bytes.
-      const std::uint32_t others = ~MemberBits<kClass>(ByteVector::Load(buf_ + at)) & ByteVector::kAllLanes;
+      const std::uint32_t others =
+          ~MemberBits<kClass>(ByteVector::Load(buf_ + at)) & ByteVector::kAllLanes;
       if (others != 0) return at + static_cast<std::size_t>(std::countr_zero(others));
       at += ByteVector::kSize;
     }
@@ -292,7 +293,7 @@ class Scanner {
 
   // Fills in `markup` field by field: a whole answer built apart and copied
   // in would be read back before its parts reach memory, which stalls.
-  void ReadMarkupAt(std::size_t at, MarkupAt& markup) const {
+  void ReadMarkupAt(std::size_t at, MarkupAt& markup) {
     markup.kind = Markup::kBogusComment;
     markup.effect = TagEffect::kInline;
     markup.hidden = markup.moves_content = markup.dropped = false;
@@ -333,7 +334,7 @@ class Scanner {
           markup.element.block == BlockRole::kBody ||
           (markup.element.block == BlockRole::kDocument && !(markup.element.flags & kIsHead));
       markup.effect = open_blocks_.EndTagEffect(
-          markup.element, last && NothingShownFrom(FindAttributes(name_end).end + 1));
+          markup.element, last && NothingShownFrom(ReadTag<TagPolicy::kFind>(name_end).close + 1));
       // Of inline elements only the formatting ones are followed; any other
       // end tag may close nothing.
       markup.dropped = markup.element.block == BlockRole::kInline
@@ -344,9 +345,9 @@ class Scanner {
     std::size_t tag_end = name_end + 1;
     if ((markup.element.flags & kBreaksText) && name_end < end_ && buf_[name_end] != '>' &&
         (markup.element.block == BlockRole::kTable || HiddenWordFrom(name_end) < end_)) {
-      const Attributes found = FindAttributes(name_end);
+      const TagRead found = ReadTag<TagPolicy::kFind>(name_end);
       markup.hidden = found.hidden;
-      tag_end = found.end + 1;
+      tag_end = found.close + 1;
     }
     // A DIALOG is taken as hidden, open or not: an open one is drawn out of
     // the flow, and its tags separate nothing around it either.
@@ -380,38 +381,6 @@ class Scanner {
       }
     }
     return hidden_word_;
-  }
-
-  struct Attributes {
-    bool hidden = false;
-    std::size_t end = 0;  // where the tag's ">" is, as far as it was read
-  };
-
-  // Whether the tag whose name ends at `at` has a HIDDEN attribute, its
-  // attributes read as the tokenizer reads them.
-  Attributes FindAttributes(std::size_t at) const {
-    Attributes found;
-    for (;;) {
-      at = SkipSpaces(at);
-      while (at + 1 < end_ && buf_[at] == '/' && buf_[at + 1] != '>') at = SkipSpaces(at + 1);
-      found.end = at + (at + 1 < end_ && buf_[at] == '/');
-      if (at >= end_ || buf_[at] == '>' || buf_[at] == '/') return found;
-      const std::size_t name = at;
-      at = Find<kEndsAttributeName>(at + 1);
-      if (at - name == 6 && FoldedTextAt(name, "hidden")) found.hidden = true;
-      const std::size_t equals = SkipSpaces(at);
-      if (equals >= end_ || buf_[equals] != '=') continue;
-      at = SkipSpaces(equals + 1);
-      if (at >= end_) return found;
-      const std::uint8_t quote = buf_[at];
-      if (quote == '"' || quote == '\'') {
-        const std::size_t close = FindByte(at + 1, end_, quote);
-        if (close == end_) return found;
-        at = close + 1;
-      } else if (quote != '>') {
-        at = Find<kEndsBareValue>(at);
-      }
-    }
   }
 
   // Whether a tag that a table holds as its own begins at `at`, past
@@ -653,7 +622,7 @@ class Scanner {
         // HTML end tag that ends what is shown is dropped too, but nothing
         // shown follows it.)
         const std::size_t close = next.kind == Markup::kStartTag || next.kind == Markup::kEndTag
-                                      ? FindAttributes(next.name_end).end
+                                      ? ReadTag<TagPolicy::kFind>(next.name_end).close
                                       : After(at, '>') - 1;
         if (close >= end_) return true;
         at = close + 1;
@@ -692,7 +661,7 @@ class Scanner {
       if (mode_ == Mode::kVerbatim) return;
     } else {
       CopyTo(tag.name_end);
-      read_ = ReadTag<true>(tag.name_end);
+      read_ = ReadTag<TagPolicy::kWrite>(tag.name_end).next;
       if (mode_ == Mode::kVerbatim) return;
     }
     if (tag.effect != TagEffect::kTransparent) after_break_ = tag.effect == TagEffect::kBreaks;
@@ -922,9 +891,9 @@ class Scanner {
   void CopyTag(const MarkupAt& tag) {
     if (best_) {
       CopyTo(tag.name_end);
-      read_ = ReadTag<true>(tag.name_end);
+      read_ = ReadTag<TagPolicy::kWrite>(tag.name_end).next;
     } else {
-      CopyTo(ReadTag<false>(tag.name_end));
+      CopyTo(ReadTag<TagPolicy::kCopy>(tag.name_end).next);
     }
   }
 
@@ -974,51 +943,90 @@ class Scanner {
     bool slash = false;       // what was read last is the "/" of "/>"
   };
 
+  // What ReadTag does with what it reads.
+  enum class TagPolicy {
+    kWrite,  // writes the tag compacted as it goes
+    kCopy,   // reads it to its end, for a copy as it stands
+    kFind,   // only finds its end and a HIDDEN attribute, changing nothing
+  };
+
+  // What reading a tag found.
+  struct TagRead {
+    // After the tag's ">"; or, for a tag the file ends in, where the rest of
+    // the file is copied as it is from.
+    std::size_t next = 0;
+    std::size_t close = 0;  // where the tag's ">" is, as far as it was read
+    bool hidden = false;    // a HIDDEN attribute, as far as it was read
+  };
+
   // Reads the attributes of a tag from `at`, just after its name, to the end
-  // of the tag, and returns the position after its ">". Where `compact` is
-  // set, the scan writes them compacted as it goes, and a byte once written
-  // may no longer be read where it came from. A tag that the file ends
-  // in is no tag to a browser: from where that shows, the rest of the file is
-  // copied as it is, and that is the position returned.
-  template <bool compact>
-  std::size_t ReadTag(std::size_t at) {
+  // of the tag, following the tokenizer's states for attributes (HTML
+  // standard, 13.2.5.32 to 13.2.5.40): the one reader of tags, so that what
+  // a tag is taken to hold never depends on why it is read. With kWrite the
+  // scan writes them compacted as it goes, and a byte once written may no
+  // longer be read where it came from. A tag that the file ends in is no tag
+  // to a browser: from where that shows, the rest of the file is copied as
+  // it is (but with kFind, which changes nothing).
+  template <TagPolicy kPolicy>
+  TagRead ReadTag(std::size_t at) {
+    constexpr bool compact = kPolicy == TagPolicy::kWrite;
+    constexpr bool find = kPolicy == TagPolicy::kFind;
     AttributeState state;
+    TagRead read;
     for (;;) {
       const std::size_t space = at;
       at = BeforeAttributeName(at);
+      read.close = at + (at + 1 < end_ && buf_[at] == '/');
       if (at >= end_) {
-        mode_ = Mode::kVerbatim;
-        return space;
+        if constexpr (!find) mode_ = Mode::kVerbatim;
+        read.next = space;
+        return read;
       }
       if (buf_[at] == '>') {
         if constexpr (compact) Put('>');
-        self_closed_ = state.slash;
-        return at + 1;
+        if constexpr (!find) self_closed_ = state.slash;
+        read.next = at + 1;
+        return read;
       }
-      if (buf_[at] == '/' && at + 1 < end_) {
-        at = SelfClosingStartTag<compact>(at, state);
-        continue;
+      if (buf_[at] == '/') {
+        if (at + 1 < end_) {
+          at = SelfClosingStartTag<compact>(at, state);
+          continue;
+        }
+        if constexpr (find) return read;  // a "/" the file ends in
       }
+      const std::size_t name = at;
       at = AttributeName<compact>(at, at > space, state);
-      const std::size_t equals = SkipSpaces(at);  // after the attribute's name
+      if constexpr (find) {
+        if (at - name == 6 && FoldedTextAt(name, "hidden")) read.hidden = true;
+      }
+      // After attribute name state (13.2.5.34): whitespace, then "=" or not.
+      const std::size_t equals = SkipSpaces(at);
       if (equals >= end_ || buf_[equals] != '=') continue;
       at = BeforeAttributeValue<compact>(equals, state);
-      if (at >= end_) continue;
+      if (at >= end_) {
+        if constexpr (find) return read;  // an "=" the file ends in
+        continue;
+      }
       const std::uint8_t quote = buf_[at];
       if (quote == '"' || quote == '\'') {
         const std::size_t value = at;
-        at = AttributeValueQuoted<compact>(at, state);
+        at = AttributeValueQuoted<kPolicy>(at, state);
         if (at == kNowhere) {
-          mode_ = Mode::kVerbatim;
-          return value;
+          if constexpr (!find) mode_ = Mode::kVerbatim;
+          read.next = value;
+          return read;
         }
+        // After attribute value (quoted) state (13.2.5.39): the next
+        // attribute's name, "/" or ">" is read from here as after a space.
       } else if (quote != '>') {
         at = AttributeValueUnquoted<compact>(at, state);
       }
     }
   }
 
-  // Past whitespace, and any "/" that no ">" follows, which a browser skips.
+  // Before attribute name state (13.2.5.32): past whitespace, and any "/"
+  // that no ">" follows, which a browser skips.
   std::size_t BeforeAttributeName(std::size_t at) const {
     for (at = SkipSpaces(at); at + 1 < end_ && buf_[at] == '/' && buf_[at + 1] != '>';) {
       at = SkipSpaces(at + 1);
@@ -1026,7 +1034,7 @@ class Scanner {
     return at;
   }
 
-  // The "/" of "/>" at `at`.
+  // Self-closing start tag state (13.2.5.40): the "/" of "/>" at `at`.
   template <bool compact>
   std::size_t SelfClosingStartTag(std::size_t at, AttributeState& state) {
     // The space stays where the slash would otherwise join a bare value.
@@ -1041,8 +1049,9 @@ class Scanner {
     return at + 1;
   }
 
-  // An attribute's name from `at`: its first byte, whatever it is, then up
-  // to whitespace, "/", ">" or "=". Returns where it ends.
+  // Attribute name state (13.2.5.33): an attribute's name from `at`: its
+  // first byte, whatever it is, then up to whitespace, "/", ">" or "=".
+  // Returns where it ends.
   template <bool compact>
   std::size_t AttributeName(std::size_t name, bool had_space, AttributeState& state) {
     const std::size_t end = Find<kEndsAttributeName>(name + 1);
@@ -1058,7 +1067,8 @@ class Scanner {
     return end;
   }
 
-  // The "=" at `equals`, and whitespace after it. Returns where the value begins.
+  // Before attribute value state (13.2.5.35): the "=" at `equals`, and
+  // whitespace after it. Returns where the value begins.
   template <bool compact>
   std::size_t BeforeAttributeValue(std::size_t equals, AttributeState& state) {
     state.bare_name = false;
@@ -1066,11 +1076,17 @@ class Scanner {
     return SkipSpaces(equals + 1);
   }
 
-  // A value in quotes from `at`, its opening quote. Returns the position
-  // after its closing quote, or kNowhere where none follows.
-  template <bool compact>
+  // Attribute value (double- and single-quoted) states (13.2.5.36 and
+  // 13.2.5.37): a value in quotes from `at`, its opening quote. Returns the
+  // position after its closing quote, or kNowhere where none follows.
+  template <TagPolicy kPolicy>
   std::size_t AttributeValueQuoted(std::size_t at, AttributeState& state) {
+    constexpr bool compact = kPolicy == TagPolicy::kWrite;
     const std::uint8_t quote = buf_[at];
+    if constexpr (kPolicy == TagPolicy::kFind) {
+      const std::size_t close = FindByte(at + 1, end_, quote);
+      return close == end_ ? kNowhere : close + 1;
+    }
     // A double-quoted value is read once for both its end and whether it
     // could do without its quotes.
     std::size_t close = at + 1;
@@ -1097,7 +1113,8 @@ class Scanner {
     return close + 1;
   }
 
-  // A value without quotes from `at`. Returns where it ends.
+  // Attribute value (unquoted) state (13.2.5.38): a value without quotes
+  // from `at`. Returns where it ends.
   template <bool compact>
   std::size_t AttributeValueUnquoted(std::size_t at, AttributeState& state) {
     const std::size_t end = Find<kEndsBareValue>(at);
