@@ -85,7 +85,11 @@ enum class Mode {
   kVerbatim,        // the rest of the file is copied as it is
 };
 
-enum class ScriptState { kData, kEscaped, kDoubleEscaped };
+// What the text of a raw text element is, for finding its end.
+enum class RawKind {
+  kText,    // RAWTEXT and RCDATA (STYLE, TEXTAREA, TITLE...): no markup at all
+  kScript,  // script data, which "<!--" escapes
+};
 
 // A tag that the HTML standard lets a page leave out, written last. It goes
 // if what is written next is a tag before which a browser implies it.
@@ -393,7 +397,7 @@ class Scanner {
       at = comment.end;
     }
     if (at + 2 >= end_ || buf_[at] != '<') return false;
-    if (FoldedTextAt(at, "</table") && at + 7 < end_ && kEndsTagName[buf_[at + 7]]) return true;
+    if (EndTagAt(at, "table")) return true;
     const std::size_t name = at + 1;
     if (!IsLetter(buf_[name])) return false;
     const std::size_t name_end = Find<kEndsTagName>(name + 1);
@@ -928,9 +932,7 @@ class Scanner {
       for (std::size_t i = 0; i < raw_name_length_; ++i) {
         raw_name_[i] = static_cast<char>(Lower(buf_[tag.name_begin + i]));
       }
-      script_ = (tag.element.flags & kIsScript) != 0;
-      script_state_ = ScriptState::kData;
-      comment_close_ = 0;
+      raw_kind_ = (tag.element.flags & kIsScript) ? RawKind::kScript : RawKind::kText;
     }
   }
 
@@ -1154,69 +1156,79 @@ class Scanner {
     return less < stop;
   }
 
+  // The text of a raw text element, handed over whole: its end is found
+  // first, reading only, and the text up to there is one span.
   void ScanRawText() {
-    if (buf_[read_] != '<' && !(script_ && script_state_ != ScriptState::kData)) {
-      CopyToNextLess();
-      return;
-    }
     const std::string_view name(raw_name_.data(), raw_name_length_);
-    if (script_) {
-      ScanScript(name);
-      return;
-    }
-    if (EndTagAt(read_, name)) {
-      mode_ = Mode::kText;  // the end tag is compacted as any other
-      return;
-    }
-    CopyTo(read_ + 1);
+    const std::size_t end =
+        raw_kind_ == RawKind::kScript ? ScriptDataEnd(read_, name) : RawTextEnd(read_, name);
+    CopyTo(end);
+    if (end < end_) mode_ = Mode::kText;  // the end tag is compacted as any other
   }
 
-  // Script text escapes with "<!--": then "<script" and "</script" inside it
-  // nest, and only "-->" leads back out.
-  void ScanScript(std::string_view name) {
-    if (script_state_ != ScriptState::kData) {
-      if (comment_close_ < read_) {
-        const std::size_t found = View(read_, end_).find(kCommentClose);
-        comment_close_ = found == std::string_view::npos ? end_ : read_ + found;
-      }
-      const std::size_t less = FindByte(read_, comment_close_, '<');
-      if (less == comment_close_) {
-        CopyTo(std::min(comment_close_ + kCommentClose.size(), end_));
-        script_state_ = ScriptState::kData;
-        return;
-      }
-      CopyTo(less);
+  // Where the end tag of the RAWTEXT or RCDATA element `name` (lower case)
+  // begins from `at` on, or end_ (RAWTEXT and RCDATA states, 13.2.5.2 and
+  // 13.2.5.3, with their end tag states).
+  std::size_t RawTextEnd(std::size_t at, std::string_view name) const {
+    for (;; ++at) {
+      at = FindByte(at, end_, '<');
+      if (at == end_ || EndTagAt(at, name)) return at;
     }
-    // At a "<".
-    if (EndTagAt(read_, name)) {
-      if (script_state_ != ScriptState::kDoubleEscaped) {
-        mode_ = Mode::kText;
-        return;
+  }
+
+  // Where the SCRIPT element's end tag begins from `at` on, or end_, as the
+  // script data states read it (13.2.5.4 and 13.2.5.15 to 13.2.5.31): text
+  // escapes with "<!--", then "<script" and "</script" inside it nest, and
+  // only "-->" leads back out.
+  std::size_t ScriptDataEnd(std::size_t at, std::string_view name) const {
+    enum class State { kData, kEscaped, kDoubleEscaped };
+    State state = State::kData;
+    std::size_t comment_close = 0;  // the "-->" that ends the escape
+    for (;;) {
+      if (state == State::kData) {
+        at = FindByte(at, end_, '<');
+        if (at == end_) return end_;
+      } else {
+        if (comment_close < at) {
+          const std::size_t found = View(at, end_).find(kCommentClose);
+          comment_close = found == std::string_view::npos ? end_ : at + found;
+        }
+        const std::size_t less = FindByte(at, comment_close, '<');
+        if (less == comment_close) {
+          at = std::min(comment_close + kCommentClose.size(), end_);
+          state = State::kData;
+          continue;
+        }
+        at = less;
       }
-      script_state_ = ScriptState::kEscaped;
-      CopyTo(read_ + kEndTagOpen.size() + name.size());
-      return;
-    }
-    if (script_state_ == ScriptState::kData && TextAt(read_, kCommentOpen)) {
-      std::size_t after = read_ + kCommentOpen.size();
-      while (after < end_ && buf_[after] == '-') ++after;
-      if (after < end_ && buf_[after] == '>') {
-        CopyTo(after + 1);  // "<!-->" escapes nothing
-        return;
+      // At a "<".
+      if (EndTagAt(at, name)) {
+        if (state != State::kDoubleEscaped) return at;
+        state = State::kEscaped;
+        at += kEndTagOpen.size() + name.size();
+        continue;
       }
-      script_state_ = ScriptState::kEscaped;
-      CopyTo(read_ + kCommentOpen.size());
-      return;
-    }
-    if (script_state_ == ScriptState::kEscaped && FoldedTextAt(read_ + 1, name)) {
-      const std::size_t after = read_ + 1 + name.size();
-      if (after < end_ && kEndsTagName[buf_[after]]) {
-        script_state_ = ScriptState::kDoubleEscaped;
-        CopyTo(after);
-        return;
+      if (state == State::kData && TextAt(at, kCommentOpen)) {
+        std::size_t after = at + kCommentOpen.size();
+        while (after < end_ && buf_[after] == '-') ++after;
+        if (after < end_ && buf_[after] == '>') {
+          at = after + 1;  // "<!-->" escapes nothing
+          continue;
+        }
+        state = State::kEscaped;
+        at += kCommentOpen.size();
+        continue;
       }
+      if (state == State::kEscaped && FoldedTextAt(at + 1, name)) {
+        const std::size_t after = at + 1 + name.size();
+        if (after < end_ && kEndsTagName[buf_[after]]) {
+          state = State::kDoubleEscaped;
+          at = after;
+          continue;
+        }
+      }
+      ++at;
     }
-    CopyTo(read_ + 1);
   }
 
   // PRE and its like: everything is copied up to the end tag that closes the
@@ -1275,7 +1287,9 @@ class Scanner {
     std::size_t raw_length = 0;
     if (raw) {
       raw_length = std::min(markup.name_end - markup.name_begin, raw_name.size());
-      std::memcpy(raw_name.data(), buf_ + markup.name_begin, raw_length);
+      for (std::size_t i = 0; i < raw_length; ++i) {
+        raw_name[i] = static_cast<char>(Lower(buf_[markup.name_begin + i]));
+      }
     }
     drop_slash_ = best_ && start && (markup.element.flags & kIsVoid) && foreign_depth_ == 0;
     CopyTag(markup);
@@ -1283,21 +1297,12 @@ class Scanner {
     Opened(markup, start);
     if (!raw) return;
     // Its text is no markup up to its own end tag.
-    const std::string_view name(raw_name.data(), raw_length);
-    for (std::size_t at = read_;; ++at) {
-      at = FindByte(at, end_, '<');
-      if (at == end_) {
-        mode_ = Mode::kVerbatim;
-        return;
-      }
-      if (TextAt(at, "</") && at + 2 + name.size() < end_ &&
-          std::equal(name.begin(), name.end(), buf_ + at + 2,
-                     [](char a, std::uint8_t b) { return Lower(a) == Lower(b); }) &&
-          kEndsTagName[buf_[at + 2 + name.size()]]) {
-        CopyTo(at);
-        return;
-      }
+    const std::size_t end = RawTextEnd(read_, std::string_view(raw_name.data(), raw_length));
+    if (end == end_) {
+      mode_ = Mode::kVerbatim;
+      return;
     }
+    CopyTo(end);
   }
 
   // Progress.
@@ -1372,9 +1377,7 @@ class Scanner {
   // The protected element the scan is in.
   std::array<char, 16> raw_name_{};
   std::size_t raw_name_length_ = 0;
-  bool script_ = false;
-  ScriptState script_state_ = ScriptState::kData;
-  std::size_t comment_close_ = 0;  // of the "-->" that ends a script's escape
+  RawKind raw_kind_ = RawKind::kText;
   std::size_t keep_depth_ = 0;
   std::array<char, 16> keep_name_{};  // of the element that keeps whitespace
   std::size_t keep_name_length_ = 0;
