@@ -1,0 +1,83 @@
+// PRE and its like, whose whitespace is kept.
+// Part of the scanner: included by engine/scanner.cc alone.
+#pragma once
+
+#include "engine/html/scanner_class.h"
+
+namespace skarvel::html {
+
+// PRE and its like: everything is copied up to the end tag that closes the
+// outermost one, as a browser reads it: tags whole, so that no "</pre>" in
+// an attribute value counts, comments and the text of SCRIPT and its like
+// whole, and only the tags of the element that opened the mode nesting.
+template <bool kBest>
+inline void Scanner<kBest>::ScanKeptWhitespace() {
+  if (buf_[read_] != '<') {
+    const std::size_t from = write_;
+    const bool references = best_ && AmpersandAhead(end_ - read_);
+    const bool less = CopyToNextLess();
+    if (references) ShortenReferencesWritten(from, !less);
+    return;
+  }
+  const MarkupAt& markup = ReadMarkup(read_);
+  switch (markup.kind) {
+    case Markup::kText:
+      CopyTo(read_ + 1);
+      return;
+    case Markup::kComment: {
+      const Comment comment = ReadComment(read_);
+      if (comment.kind == CommentKind::kUnterminated) {
+        mode_ = Mode::kVerbatim;
+      } else {
+        CopyTo(comment.end);
+      }
+      return;
+    }
+    case Markup::kDoctype:
+    case Markup::kBogusComment:
+      CopyTo(After(read_, '>'));
+      return;
+    case Markup::kStartTag:
+    case Markup::kEndTag:
+      break;
+  }
+  const bool start = markup.kind == Markup::kStartTag;
+  if (start && (markup.element.flags & kIsPlaintext)) {
+    mode_ = Mode::kVerbatim;
+    return;
+  }
+  const std::string_view kept(keep_name_.data(), keep_name_length_);
+  if (markup.name_end - markup.name_begin == kept.size() && FoldedTextAt(markup.name_begin, kept)) {
+    if (start) {
+      ++keep_depth_;
+    } else if (--keep_depth_ == 0) {
+      mode_ = Mode::kText;  // the end tag is compacted as any other
+      return;
+    }
+  }
+  // The name of a raw text element is taken first: copying may write over
+  // the bytes it was read from.
+  const bool raw = start && (markup.element.flags & kRawText);
+  std::array<char, 16> raw_name{};
+  std::size_t raw_length = 0;
+  if (raw) {
+    raw_length = std::min(markup.name_end - markup.name_begin, raw_name.size());
+    for (std::size_t i = 0; i < raw_length; ++i) {
+      raw_name[i] = static_cast<char>(Lower(buf_[markup.name_begin + i]));
+    }
+  }
+  drop_slash_ = best_ && start && (markup.element.flags & kIsVoid) && foreign_depth_ == 0;
+  CopyTag(markup);
+  if (mode_ == Mode::kVerbatim) return;
+  Opened(markup, start);
+  if (!raw) return;
+  // Its text is no markup up to its own end tag.
+  const std::size_t end = RawTextEnd(read_, std::string_view(raw_name.data(), raw_length));
+  if (end == end_) {
+    mode_ = Mode::kVerbatim;
+    return;
+  }
+  CopyTo(end);
+}
+
+}  // namespace skarvel::html

@@ -1,0 +1,175 @@
+// What a "<" begins, read without writing: tags, comments, end tags.
+// Part of the scanner: included by engine/scanner.cc alone.
+#pragma once
+
+#include "engine/html/scanner_class.h"
+
+namespace skarvel::html {
+
+// What the "<" at `at` begins; the last answer is kept, since the scan
+// often asks twice: once to decide the whitespace before it.
+template <bool kBest>
+inline const MarkupAt& Scanner<kBest>::ReadMarkup(std::size_t at) {
+  if (markup_at_ != at) {
+    ReadMarkupAt(at, markup_);
+    markup_at_ = at;
+  }
+  return markup_;
+}
+
+// Fills in `markup` field by field: a whole answer built apart and copied
+// in would be read back before its parts reach memory, which stalls.
+template <bool kBest>
+inline void Scanner<kBest>::ReadMarkupAt(std::size_t at, MarkupAt& markup) {
+  markup.kind = Markup::kBogusComment;
+  markup.effect = TagEffect::kInline;
+  markup.hidden = markup.moves_content = markup.dropped = false;
+  const std::uint8_t next = at + 1 < end_ ? buf_[at + 1] : 0;
+  std::size_t name = 0;
+  if (IsLetter(next)) {
+    markup.kind = Markup::kStartTag;
+    name = at + 1;
+  } else if (next == '/') {
+    // "</" and no letter: a browser hides it up to the next ">", as a
+    // comment, or as nothing at all where the ">" comes at once.
+    if (at + 2 >= end_ || !IsLetter(buf_[at + 2])) {
+      markup.dropped = at + 2 < end_ && buf_[at + 2] == '>';
+      return;
+    }
+    markup.kind = Markup::kEndTag;
+    name = at + 2;
+  } else if (next == '!') {
+    if (TextAt(at, kCommentOpen)) {
+      markup.kind = Markup::kComment;
+    } else if (FoldedTextAt(at, "<!doctype")) {
+      // Only the first thing in a page is a DOCTYPE; later ones are dropped.
+      markup.kind = Markup::kDoctype;
+      markup.dropped = open_blocks_.BodyStarted();
+      markup.effect = markup.dropped ? TagEffect::kTransparent : TagEffect::kBreaks;
+    }
+    return;
+  } else {
+    if (next != '?') markup.kind = Markup::kText;
+    return;
+  }
+  const std::size_t name_end = Find<kEndsTagName>(name + 1);
+  markup.name_begin = name;
+  markup.name_end = name_end;
+  markup.element = ElementInfoAt(buf_ + name, name_end - name);
+  if (markup.kind == Markup::kEndTag) {
+    const bool last =
+        markup.element.block == BlockRole::kBody ||
+        (markup.element.block == BlockRole::kDocument && !(markup.element.flags & kIsHead));
+    markup.effect = open_blocks_.EndTagEffect(
+        markup.element, last && NothingShownFrom(ReadTag<TagPolicy::kFind>(name_end).close + 1));
+    // Of inline elements only the formatting ones are followed; any other
+    // end tag may close nothing.
+    markup.dropped = markup.element.block == BlockRole::kInline
+                         ? !open_formatting_.IsOpen(markup.element)
+                         : open_blocks_.EndTagDropped(markup.element);
+    return;
+  }
+  std::size_t tag_end = name_end + 1;
+  if ((markup.element.flags & kBreaksText) && name_end < end_ && buf_[name_end] != '>' &&
+      (markup.element.block == BlockRole::kTable || HiddenWordFrom(name_end) < end_)) {
+    const TagRead found = ReadTag<TagPolicy::kFind>(name_end);
+    markup.hidden = found.hidden;
+    tag_end = found.close + 1;
+  }
+  // A DIALOG is taken as hidden, open or not: an open one is drawn out of
+  // the flow, and its tags separate nothing around it either.
+  if (markup.element.block == BlockRole::kDialog) markup.hidden = true;
+  if (markup.element.block == BlockRole::kTable) {
+    markup.moves_content = !TableContentAt(tag_end);
+  }
+  markup.effect = open_blocks_.StartTagEffect(markup.element, markup.hidden);
+  markup.dropped =
+      markup.element.block != BlockRole::kInline && open_blocks_.StartTagDropped(markup.element);
+}
+
+// Where the word HIDDEN, in any letter case, first begins from `at` on,
+// or end_. A tag's attributes are read for HIDDEN only where the word may
+// be among them: most pages hold it nowhere, or far from most tags. The
+// last answer is kept for the places before it.
+template <bool kBest>
+inline std::size_t Scanner<kBest>::HiddenWordFrom(std::size_t at) const {
+  if (at >= hidden_word_from_ && at <= hidden_word_) return hidden_word_;
+  hidden_word_from_ = at;
+  hidden_word_ = end_;
+  // Found by its "dd": rare in text, and one look at two vectors.
+  const ByteVector lower = ByteVector::Splat(0x20);
+  const ByteVector d = ByteVector::Splat('d');
+  for (std::size_t pair = at + 2; pair < end_; pair += ByteVector::kSize) {
+    std::uint32_t marked = (((ByteVector::Load(buf_ + pair) | lower) == d) &
+                            ((ByteVector::Load(buf_ + pair + 1) | lower) == d))
+                               .Mask();
+    for (; marked != 0; marked &= marked - 1) {
+      const std::size_t word = pair + static_cast<std::size_t>(std::countr_zero(marked)) - 2;
+      if (FoldedTextAt(word, "hidden")) return hidden_word_ = word;
+    }
+  }
+  return hidden_word_;
+}
+
+// Whether a tag that a table holds as its own begins at `at`, past
+// whitespace and comments, which a table holds too: a table part's start
+// tag, or the table's end tag.
+template <bool kBest>
+inline bool Scanner<kBest>::TableContentAt(std::size_t at) const {
+  for (at = SkipSpaces(at); TextAt(at, kCommentOpen); at = SkipSpaces(at)) {
+    const Comment comment = ReadComment(at);
+    if (comment.kind == CommentKind::kUnterminated) return true;
+    at = comment.end;
+  }
+  if (at + 2 >= end_ || buf_[at] != '<') return false;
+  if (EndTagAt(at, "table")) return true;
+  const std::size_t name = at + 1;
+  if (!IsLetter(buf_[name])) return false;
+  const std::size_t name_end = Find<kEndsTagName>(name + 1);
+  const ElementInfo element = ElementInfoAt(buf_ + name, name_end - name);
+  return element.table == TableRole::kRowGroup || element.table == TableRole::kCell ||
+         element.block == BlockRole::kColumnGroup || element.block == BlockRole::kColumn;
+}
+
+// The comment that begins at `at`, ended the way a browser ends it.
+template <bool kBest>
+inline Comment Scanner<kBest>::ReadComment(std::size_t at) const {
+  const std::size_t body = at + kCommentOpen.size();
+  std::size_t end = 0;
+  if (body < end_ && buf_[body] == '>') {
+    end = body + 1;  // <!-->
+  } else if (body + 1 < end_ && buf_[body] == '-' && buf_[body + 1] == '>') {
+    end = body + 2;  // <!--->
+  } else if (body < comment_end_missing_) {
+    const std::string_view rest = View(body, end_);
+    for (std::size_t dashes = rest.find("--"); dashes != std::string_view::npos;
+         dashes = rest.find("--", dashes + 1)) {
+      const std::size_t after = body + dashes + 2;
+      if (after < end_ && buf_[after] == '>') {
+        end = after + 1;
+      } else if (TextAt(after, "!>")) {
+        end = after + 2;
+      }
+      if (end != 0) break;
+    }
+  }
+  if (end == 0) {
+    // No comment that begins later can end either.
+    comment_end_missing_ = std::min(comment_end_missing_, body);
+    return {CommentKind::kUnterminated, end_};
+  }
+  const bool kept = TextAt(body, "#") || TextAt(body, "!") || FoldedTextAt(body, "[if") ||
+                    FoldedTextAt(body, "<![endif]") || FoldedTextAt(body, "noindex-->") ||
+                    FoldedTextAt(body, "/noindex-->");
+  return {kept ? CommentKind::kKept : CommentKind::kRemovable, end};
+}
+
+// Whether an end tag for the element `name` (lower case) begins at `at`.
+template <bool kBest>
+inline bool Scanner<kBest>::EndTagAt(std::size_t at, std::string_view name) const {
+  if (!TextAt(at, kEndTagOpen) || !FoldedTextAt(at + kEndTagOpen.size(), name)) return false;
+  const std::size_t after = at + kEndTagOpen.size() + name.size();
+  return after < end_ && kEndsTagName[buf_[after]];
+}
+
+}  // namespace skarvel::html

@@ -1,0 +1,96 @@
+// The text of raw text elements (SCRIPT, STYLE, TEXTAREA...), handed over whole.
+// Part of the scanner: included by engine/scanner.cc alone.
+#pragma once
+
+#include "engine/html/scanner_class.h"
+
+namespace skarvel::html {
+
+// Up to the next "<" (or the checkpoint), and what it begins.
+template <bool kBest>
+inline bool Scanner<kBest>::CopyToNextLess() {
+  const std::size_t stop = std::min(checkpoint_ + 1, end_);
+  const std::size_t less = FindByte(read_, stop, '<');
+  CopyTo(less);
+  return less < stop;
+}
+
+// The text of a raw text element, handed over whole: its end is found
+// first, reading only, and the text up to there is one span.
+template <bool kBest>
+inline void Scanner<kBest>::ScanRawText() {
+  const std::string_view name(raw_name_.data(), raw_name_length_);
+  const std::size_t end =
+      raw_kind_ == RawKind::kScript ? ScriptDataEnd(read_, name) : RawTextEnd(read_, name);
+  CopyTo(end);
+  if (end < end_) mode_ = Mode::kText;  // the end tag is compacted as any other
+}
+
+// Where the end tag of the RAWTEXT or RCDATA element `name` (lower case)
+// begins from `at` on, or end_ (RAWTEXT and RCDATA states, 13.2.5.2 and
+// 13.2.5.3, with their end tag states).
+template <bool kBest>
+inline std::size_t Scanner<kBest>::RawTextEnd(std::size_t at, std::string_view name) const {
+  for (;; ++at) {
+    at = FindByte(at, end_, '<');
+    if (at == end_ || EndTagAt(at, name)) return at;
+  }
+}
+
+// Where the SCRIPT element's end tag begins from `at` on, or end_, as the
+// script data states read it (13.2.5.4 and 13.2.5.15 to 13.2.5.31): text
+// escapes with "<!--", then "<script" and "</script" inside it nest, and
+// only "-->" leads back out.
+template <bool kBest>
+inline std::size_t Scanner<kBest>::ScriptDataEnd(std::size_t at, std::string_view name) const {
+  enum class State { kData, kEscaped, kDoubleEscaped };
+  State state = State::kData;
+  std::size_t comment_close = 0;  // the "-->" that ends the escape
+  for (;;) {
+    if (state == State::kData) {
+      at = FindByte(at, end_, '<');
+      if (at == end_) return end_;
+    } else {
+      if (comment_close < at) {
+        const std::size_t found = View(at, end_).find(kCommentClose);
+        comment_close = found == std::string_view::npos ? end_ : at + found;
+      }
+      const std::size_t less = FindByte(at, comment_close, '<');
+      if (less == comment_close) {
+        at = std::min(comment_close + kCommentClose.size(), end_);
+        state = State::kData;
+        continue;
+      }
+      at = less;
+    }
+    // At a "<".
+    if (EndTagAt(at, name)) {
+      if (state != State::kDoubleEscaped) return at;
+      state = State::kEscaped;
+      at += kEndTagOpen.size() + name.size();
+      continue;
+    }
+    if (state == State::kData && TextAt(at, kCommentOpen)) {
+      std::size_t after = at + kCommentOpen.size();
+      while (after < end_ && buf_[after] == '-') ++after;
+      if (after < end_ && buf_[after] == '>') {
+        at = after + 1;  // "<!-->" escapes nothing
+        continue;
+      }
+      state = State::kEscaped;
+      at += kCommentOpen.size();
+      continue;
+    }
+    if (state == State::kEscaped && FoldedTextAt(at + 1, name)) {
+      const std::size_t after = at + 1 + name.size();
+      if (after < end_ && kEndsTagName[buf_[after]]) {
+        state = State::kDoubleEscaped;
+        at = after;
+        continue;
+      }
+    }
+    ++at;
+  }
+}
+
+}  // namespace skarvel::html

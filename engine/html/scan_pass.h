@@ -1,0 +1,82 @@
+// The pass over a page: the loop that hands each part of it to its reader.
+// Part of the scanner: included by engine/scanner.cc alone.
+#pragma once
+
+#include "engine/html/scanner_class.h"
+
+namespace skarvel::html {
+
+template <bool kBest>
+inline ScanResult Scanner<kBest>::Run() {
+  // A page that holds a form feed is left as it is. The tokenizer counts a
+  // form feed as whitespace but CSS does not: Chromium draws it, drops a
+  // text node of whitespace alone after it, and places glyphs and
+  // underlines around it by the text nodes as they stand, in ways no rule
+  // here can follow; and a form feed inside a tag, made a space, would
+  // leave a second run to compact the rest.
+  if (FindByte(read_, end_, '\f') < end_) mode_ = Mode::kVerbatim;
+  if (end_ == 0) return {0, false};
+  Housekeeping();
+  for (;;) {
+    // What is written must never reach what is yet to be read.
+    assert(write_ <= read_);
+    if (read_ > checkpoint_) {
+      if (read_ >= end_) break;
+      Housekeeping();
+    }
+    switch (mode_) {
+      case Mode::kText:
+        ScanText();
+        break;
+      case Mode::kRawText:
+        ScanRawText();
+        break;
+      case Mode::kKeepWhitespace:
+        ScanKeptWhitespace();
+        break;
+      case Mode::kVerbatim:
+        CopyTo(std::min(checkpoint_ + 1, end_));
+        break;
+    }
+  }
+  // HTML's and BODY's end tags may go where nothing follows them.
+  while (!optional_tags_.empty() && optional_tags_.back().end == write_ &&
+         !optional_tags_.back().start &&
+         (optional_tags_.back().closed.id == names_.html ||
+          optional_tags_.back().closed.role == BlockRole::kBody)) {
+    write_ = optional_tags_.back().begin;
+    optional_tags_.pop_back();
+  }
+  return {write_, changed_ || write_ != end_};
+}
+
+template <bool kBest>
+inline std::size_t Scanner<kBest>::LastGreaterEnd() const {
+  std::size_t at = end_;
+  while (at > 0 && buf_[at - 1] != '>') --at;
+  return at;
+}
+
+// Whether nothing a browser shows comes from `at` on: only whitespace,
+// comments and BODY and HTML end tags. Read forward, the way the scan
+// reads them, so that compacting what follows does not change the answer.
+template <bool kBest>
+inline bool Scanner<kBest>::NothingShownFrom(std::size_t at) {
+  for (;;) {
+    at = SkipSpaces(at);
+    if (at >= end_) return true;
+    if (TextAt(at, kCommentOpen)) {
+      const Comment comment = ReadComment(at);
+      if (comment.kind == CommentKind::kUnterminated) return true;
+      at = comment.end;
+    } else if (FoldedTextAt(at, "</body") || FoldedTextAt(at, "</html")) {
+      if (at + 6 >= end_) return true;  // a tag the file ends in hides the rest
+      if (!kEndsTagName[buf_[at + 6]]) return false;
+      at = ReadTag<TagPolicy::kFind>(at + 6).close + 1;
+    } else {
+      return false;
+    }
+  }
+}
+
+}  // namespace skarvel::html

@@ -1,0 +1,94 @@
+// Whitespace between text and tags: one space, or none where no browser shows it.
+// Part of the scanner: included by engine/scanner.cc alone.
+#pragma once
+
+#include "engine/html/scanner_class.h"
+
+namespace skarvel::html {
+
+// A run of whitespace, with the comments that go within it, becomes one
+// space, or nothing where it touches the start or end of the file or a tag
+// around which no browser shows whitespace, or lies between tags in HEAD.
+//
+template <bool kBest>
+inline void Scanner<kBest>::ScanWhitespace() {
+  const bool file_start = read_ == 0;
+  std::size_t at = SkipSpaces(read_);
+  const std::size_t first_comment = at;
+  while (TextAt(at, kCommentOpen)) {
+    const Comment comment = ReadComment(at);
+    if (comment.kind != CommentKind::kRemovable) break;
+    at = SkipSpaces(comment.end);
+  }
+  read_ = at;
+  if (at >= end_) return;
+  // While a formatting element is left open, a browser opens it again at
+  // whitespace, and what follows lands inside the copy: the space stays.
+  const bool reopens = open_formatting_.Any();
+  // Text in a table itself is moved out in front of the table with the
+  // whitespace around it, where that whitespace is shown.
+  const bool fosters = open_blocks_.Fosters();
+  const bool text_next = buf_[at] != '<' || ReadMarkup(at).kind == Markup::kText;
+  // In an inline element moved out in front of a table, it lands beside
+  // what else the table moves out, whatever tags come between: it stays.
+  const bool fostered = open_blocks_.InFosteredInline();
+  if (!fostered && after_break_ && !reopens && !(fosters && text_next) &&
+      !ByteOrderMarkAfter(file_start, at)) {
+    return;
+  }
+  if (!fostered && !text_next) {
+    const MarkupAt& next = ReadMarkup(at);
+    if (in_head_ || (!reopens && next.effect == TagEffect::kBreaks && !(fosters && text_open_) &&
+                     !next.moves_content)) {
+      return;
+    }
+  }
+  // The space ends the text node before the comments, which stay where
+  // that node has glyphs and more text follows them.
+  if (at != first_comment && text_open_ && text_next) read_ = first_comment;
+  Put(' ');
+}
+
+// Whether nothing but markup or the end of the file comes from `at`, just
+// after a comment: whitespace there would go, since the comment, kept,
+// would leave the scan after a tag. A comment between two pieces of text,
+// whitespace included, keeps them apart as two text nodes, and a browser
+// lays out each node's glyphs from its own start, so joining them can move
+// glyphs by a fraction of a pixel; it also keeps "&amp" and "<" from
+// joining what follows into a reference or a tag. So a comment goes only
+// where no text touches it on one side.
+template <bool kBest>
+inline bool Scanner<kBest>::NoTextAfter(std::size_t at) {
+  bool spaced = false;
+  for (;;) {
+    const std::size_t from = at;
+    at = SkipSpaces(at);
+    spaced = spaced || at != from;
+    if (at >= end_) return true;
+    if (buf_[at] != '<') return false;
+    const MarkupAt& next = ReadMarkup(at);
+    if (next.kind == Markup::kText) return false;
+    if (next.kind == Markup::kComment) {
+      const Comment comment = ReadComment(at);
+      if (comment.kind == CommentKind::kRemovable) {
+        at = comment.end;
+        continue;
+      }
+    }
+    if (next.dropped && next.effect != TagEffect::kBreaks) {
+      // Text after it would join the text before the comment. (A BODY or
+      // HTML end tag that ends what is shown is dropped too, but nothing
+      // shown follows it.)
+      const std::size_t close = next.kind == Markup::kStartTag || next.kind == Markup::kEndTag
+                                    ? ReadTag<TagPolicy::kFind>(next.name_end).close
+                                    : After(at, '>') - 1;
+      if (close >= end_) return true;
+      at = close + 1;
+      continue;
+    }
+    return !spaced || in_head_ ||
+           (!open_formatting_.Any() && next.effect == TagEffect::kBreaks && !next.moves_content);
+  }
+}
+
+}  // namespace skarvel::html
