@@ -46,7 +46,7 @@ inline void Scanner<kBest>::ScanKeptWhitespace() {
     mode_ = Mode::kVerbatim;
     return;
   }
-  const std::string_view kept(keep_name_.data(), keep_name_length_);
+  const std::string_view kept = keep_name_.View();
   if (markup.name_end - markup.name_begin == kept.size() && FoldedTextAt(markup.name_begin, kept)) {
     if (start) {
       ++keep_depth_;
@@ -58,21 +58,16 @@ inline void Scanner<kBest>::ScanKeptWhitespace() {
   // The name of a raw text element is taken first: copying may write over
   // the bytes it was read from.
   const bool raw = start && (markup.element.flags & kRawText);
-  std::array<char, 16> raw_name{};
-  std::size_t raw_length = 0;
-  if (raw) {
-    raw_length = std::min(markup.name_end - markup.name_begin, raw_name.size());
-    for (std::size_t i = 0; i < raw_length; ++i) {
-      raw_name[i] = static_cast<char>(Lower(buf_[markup.name_begin + i]));
-    }
-  }
+  const ElementName raw_name =
+      raw ? ElementName(buf_ + markup.name_begin, markup.name_end - markup.name_begin)
+          : ElementName();
   drop_slash_ = best_ && start && (markup.element.flags & kIsVoid) && foreign_depth_ == 0;
   CopyTag(markup);
   if (mode_ == Mode::kVerbatim) return;
   Opened(markup, start);
   if (!raw) return;
   // Its text is no markup up to its own end tag.
-  const std::size_t end = RawTextEnd(read_, std::string_view(raw_name.data(), raw_length));
+  const std::size_t end = RawTextEnd(read_, raw_name.View());
   if (end == end_) {
     mode_ = Mode::kVerbatim;
     return;

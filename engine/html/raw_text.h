@@ -19,7 +19,7 @@ inline bool Scanner<kBest>::CopyToNextLess() {
 // first, reading only, and the text up to there is one span.
 template <bool kBest>
 inline void Scanner<kBest>::ScanRawText() {
-  const std::string_view name(raw_name_.data(), raw_name_length_);
+  const std::string_view name = raw_name_.View();
   const std::size_t end =
       raw_kind_ == RawKind::kScript ? ScriptDataEnd(read_, name) : RawTextEnd(read_, name);
   CopyTo(end);

@@ -119,6 +119,23 @@ struct NamedElements {
   std::uint8_t frameset = ElementNamed("frameset").id;
 };
 
+// An element's name in lower case, its first 16 bytes at most: taken from
+// a tag before copying the tag may write over the bytes it was read from.
+class ElementName {
+ public:
+  ElementName() = default;
+  ElementName(const std::uint8_t* name, std::size_t length) : length_(std::min(length, kLongest)) {
+    for (std::size_t i = 0; i < length_; ++i) bytes_[i] = static_cast<char>(Lower(name[i]));
+  }
+
+  std::string_view View() const { return {bytes_.data(), length_}; }
+
+ private:
+  static constexpr std::size_t kLongest = 16;
+  std::array<char, kLongest> bytes_{};
+  std::size_t length_ = 0;
+};
+
 // One left-to-right pass over a page followed by PaddedPage::kTail, in place.
 // The text before `write_` is the compacted text so far; the text from
 // `read_` on is the rest of the file, unchanged. The write position never
@@ -293,12 +310,10 @@ class Scanner {
   bool drop_slash_ = false;   // the "/" of "/>" of the tag read goes
 
   // The protected element the scan is in.
-  std::array<char, 16> raw_name_{};
-  std::size_t raw_name_length_ = 0;
+  ElementName raw_name_;
   RawKind raw_kind_ = RawKind::kText;
   std::size_t keep_depth_ = 0;
-  std::array<char, 16> keep_name_{};  // of the element that keeps whitespace
-  std::size_t keep_name_length_ = 0;
+  ElementName keep_name_;  // of the element that keeps whitespace
 
   std::int64_t next_step_ = 1;
   std::size_t checkpoint_ = 0;

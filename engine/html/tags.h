@@ -164,16 +164,10 @@ inline void Scanner<kBest>::Protect(const MarkupAt& tag) {
   } else if (tag.element.flags & kKeepsWhitespace) {
     mode_ = Mode::kKeepWhitespace;
     keep_depth_ = 1;
-    keep_name_length_ = std::min(tag.name_end - tag.name_begin, keep_name_.size());
-    for (std::size_t i = 0; i < keep_name_length_; ++i) {
-      keep_name_[i] = static_cast<char>(Lower(buf_[tag.name_begin + i]));
-    }
+    keep_name_ = ElementName(buf_ + tag.name_begin, tag.name_end - tag.name_begin);
   } else {
     mode_ = Mode::kRawText;
-    raw_name_length_ = std::min(tag.name_end - tag.name_begin, raw_name_.size());
-    for (std::size_t i = 0; i < raw_name_length_; ++i) {
-      raw_name_[i] = static_cast<char>(Lower(buf_[tag.name_begin + i]));
-    }
+    raw_name_ = ElementName(buf_ + tag.name_begin, tag.name_end - tag.name_begin);
     raw_kind_ = (tag.element.flags & kIsScript) ? RawKind::kScript : RawKind::kText;
   }
 }
