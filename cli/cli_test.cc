@@ -502,6 +502,17 @@ TEST_F(CommandLineProgramTest, PrecompressedCopiesStandBesideThePages) {
   EXPECT_EQ(Run({"--precompress=gz", "-n", "c.htm"}).status, 0);
   EXPECT_FALSE(fs::exists(dir_ / "c.htm.gz"));
   EXPECT_EQ(Run({"--precompress=gz,xz", "c.htm"}).status, 2);
+  // A link named on the command line gets its copy beside it, where a
+  // server that serves the link looks, as it gets its backup.
+  fs::create_directory(dir_ / "dist");
+  WriteAll(dir_ / "dist" / "real.htm", kPage);
+  fs::create_symlink("dist/real.htm", dir_ / "link.htm");
+  EXPECT_EQ(Run({"--precompress=gz", "link.htm"}).status, 0);
+  EXPECT_EQ(Output(at + "gzip -dc link.htm.gz"), kCompacted);
+  EXPECT_FALSE(fs::exists(dir_ / "dist" / "real.htm.gz"));
+  EXPECT_EQ(Run({"-v", "--precompress=gz", "link.htm"}).err,
+            "link.htm: " + std::to_string(kCompacted.size()) +
+                " байт, уже сжат\nlink.htm.gz: уже есть\n");
 }
 
 // --json: a line a JSON parser reads for each file and one for the totals,

@@ -138,12 +138,7 @@ class Run {
       WriteJson(BackupJson(path, action, backup, status, options_.dry_run));
     }
     if (!status.ok()) {
-      if (status.failure() == Failure::kCannotBackUp && status.path() == path &&
-          status.reason().starts_with("no place")) {
-        Report(ErrorLine(texts_.NoPlaceForBackup(path)));
-      } else {
-        Report(ErrorLine(texts_.FailureMessage(status)));
-      }
+      Report(ErrorLine(texts_.FailureMessage(status)));
       return false;
     }
     if (done && (options_.verbose || options_.dry_run)) {

@@ -178,14 +178,14 @@ namespace {
 
 // Where a backup folder held the backup of the file at `path` before
 // backups there were keyed by resolved paths: at the path as typed. Where
-// that is another place, a restore or delete still finds such a backup.
+// that is another place than `backup_path`, where they go now, a restore or
+// delete still finds such a backup.
 bool TypedBackupPath(const std::string& path, FileSystem& file_system,
-                     const CompactOptions& options, std::string* typed) {
-  std::string resolved;
+                     const CompactOptions& options, const std::string& backup_path,
+                     std::string* typed) {
   return !options.backup_folder.empty() &&
          BackupPathFor(path, file_system.PathSeparators(), options.backup_folder, typed) &&
-         !SameFile(file_system, *typed, path) &&
-         BackupPathOf(path, file_system, options, &resolved).ok() && resolved != *typed;
+         *typed != backup_path && !SameFile(file_system, *typed, path);
 }
 
 }  // namespace
@@ -273,7 +273,7 @@ Status RestoreFile(const std::string& path, const FoundFile* found, FileSystem& 
     Status read = file->ReadBackup(*backup_path, original);
     std::string typed;
     if (read.failure() == Failure::kNotFound &&
-        TypedBackupPath(path, file_system, options, &typed)) {
+        TypedBackupPath(path, file_system, options, *backup_path, &typed)) {
       if (Status older = file->ReadBackup(typed, original); older.ok()) {
         *backup_path = typed;
         read = older;
@@ -315,7 +315,7 @@ Status DeleteBackup(const std::string& path, const FoundFile* found, FileSystem&
   }
   if (!file_system.Exists(path)) return {Failure::kNotFound, path};
   if (std::string typed; !file_system.Exists(*backup_path) &&
-                         TypedBackupPath(path, file_system, options, &typed) &&
+                         TypedBackupPath(path, file_system, options, *backup_path, &typed) &&
                          file_system.Exists(typed)) {
     *backup_path = typed;
   }

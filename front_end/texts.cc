@@ -309,15 +309,6 @@ std::string Texts::NoBackup(std::string_view path, std::string_view backup) cons
                          " not found. The file is unchanged";
 }
 
-std::string Texts::NoPlaceForBackup(std::string_view path) const {
-  return russian() ? "Путь " + Quoted(path) +
-                         " выходит за начало (\"..\"): в папке резервных копий ему нет места. "
-                         "Файл не изменён"
-                   : "The path " + Quoted(path) +
-                         " goes above its start (\"..\"): it has no place in the backup folder. "
-                         "The file is unchanged";
-}
-
 std::string Texts::DeletedLine(std::string_view backup, bool dry_run) const {
   if (russian()) return Printable(backup) + (dry_run ? ": будет удалена" : ": удалена");
   return Printable(backup) + (dry_run ? ": would be deleted" : ": deleted");

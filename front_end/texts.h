@@ -121,7 +121,6 @@ class Texts {
   // --restore and --delete-backups, done or (`dry_run`) to be done.
   std::string RestoredLine(std::string_view path, std::string_view backup, bool dry_run) const;
   std::string NoBackup(std::string_view path, std::string_view backup) const;
-  std::string NoPlaceForBackup(std::string_view path) const;
   std::string DeletedLine(std::string_view backup, bool dry_run) const;
 
   // What went wrong, in a sentence that names the file.

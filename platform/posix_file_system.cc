@@ -270,17 +270,37 @@ bool StatIn(int folder, const std::string& name, struct stat* info) {
   return ::fstatat(folder, name.c_str(), info, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
+// Makes `name` in `folder` hold `data`, a copy that stands in for a file
+// with `model`'s permission bits (but set-ID bits) and times, which tell a
+// later run that the copy is up to date: written beside it and renamed over
+// whatever the name holds, a link included, never through it. `path` names
+// the copy in failures.
+Status WriteCopyIn(const Folder& folder, const std::string& name, std::string_view data,
+                   const struct stat& model, const std::string& path, TempFiles& temp_files) {
+  TempFile temp(folder, name, temp_files);
+  if (!temp.valid()) return {Failure::kCannotWrite, path, SystemError(errno)};
+  int error = 0;
+  if (!WriteAll(temp.fd(), data.data(), data.size(), &error)) {
+    return {Failure::kCannotWrite, path, SystemError(error)};
+  }
+  const struct timespec times[2] = {model.st_atim, model.st_mtim};
+  if (::fchmod(temp.fd(), model.st_mode & 0777) != 0 || ::futimens(temp.fd(), times) != 0 ||
+      !temp.Close() || !temp.RenameTo(name)) {
+    return {Failure::kCannotWrite, path, SystemError(errno)};
+  }
+  return {};
+}
+
 class PosixOpenedFile final : public OpenedFile {
  public:
   PosixOpenedFile(std::string path, Folder folder, std::string name, UniqueFd fd,
-                  const struct stat& info, bool found, TempFiles& temp_files, SyncPlan& sync_plan)
+                  const struct stat& info, TempFiles& temp_files, SyncPlan& sync_plan)
       : path_(std::move(path)),
         folder_(std::move(folder)),
         name_(std::move(name)),
         fd_(std::move(fd)),
         info_(info),
         committed_(info),
-        found_(found),
         temp_files_(temp_files),
         sync_plan_(sync_plan) {}
 
@@ -310,7 +330,7 @@ class PosixOpenedFile final : public OpenedFile {
 
   Status ReadBackup(const std::string& backup_path, PaddedPage& page) override {
     Folder folder;
-    if (!BackupFolder(backup_path, &folder)) {
+    if (!FolderFor(backup_path, &folder)) {
       if (errno == ENOENT || errno == ENOTDIR) return {Failure::kNotFound, backup_path};
       return {Failure::kCannotRead, backup_path, SystemError(errno)};
     }
@@ -334,52 +354,53 @@ class PosixOpenedFile final : public OpenedFile {
 
   Status WriteRestoration(std::string_view data) override {
     if (Status written = WriteReplacement(data); !written.ok()) return written;
+    // The replacement stays open until it is put in place.
     const struct timespec times[2] = {backup_info_.st_atim, backup_info_.st_mtim};
-    const int fd = replacement_->valid() ? replacement_->fd() : -1;
-    if (fd >= 0 ? ::futimens(fd, times) != 0
-                : ::utimensat(folder_.fd.get(), replacement_->name().c_str(), times,
-                              AT_SYMLINK_NOFOLLOW) != 0) {
+    if (::futimens(replacement_->fd(), times) != 0) {
       return {Failure::kCannotWrite, path_, SystemError(errno)};
     }
     committed_.st_mtim = backup_info_.st_mtim;
     return {};
   }
 
+  // Copies go beside the file under the name it was given by, as a web
+  // server looks for them.
   Status WriteCopy(std::string_view suffix, std::string_view data) override {
-    const std::string copy_name = name_ + std::string(suffix);
-    const std::string copy_path = folder_.path + copy_name;
-    TempFile temp(folder_, copy_name, temp_files_);
-    if (!temp.valid()) return {Failure::kCannotWrite, copy_path, SystemError(errno)};
-    int error = 0;
-    if (!WriteAll(temp.fd(), data.data(), data.size(), &error)) {
-      return {Failure::kCannotWrite, copy_path, SystemError(error)};
-    }
-    // The page's permission bits, but for set-ID bits, and its time, which
-    // tells a later run that the copy is up to date.
-    const struct timespec times[2] = {committed_.st_atim, committed_.st_mtim};
-    if (::fchmod(temp.fd(), committed_.st_mode & 0777) != 0 || ::futimens(temp.fd(), times) != 0 ||
-        !temp.Close() || !temp.RenameTo(copy_name)) {
+    const std::string copy_path = path_ + std::string(suffix);
+    Folder folder;
+    if (!FolderFor(copy_path, &folder)) {
       return {Failure::kCannotWrite, copy_path, SystemError(errno)};
+    }
+    if (Status written =
+            WriteCopyIn(folder, NameOf(copy_path), data, committed_, copy_path, temp_files_);
+        !written.ok()) {
+      return written;
     }
     sync_plan_.SyncFolderOf(copy_path);
     return {};
   }
 
   bool IsCopyUpToDate(std::string_view suffix) override {
+    const std::string copy_path = path_ + std::string(suffix);
+    Folder folder;
     struct stat copy {};
-    return StatIn(folder_.fd.get(), name_ + std::string(suffix), &copy) && S_ISREG(copy.st_mode) &&
-           copy.st_mtim.tv_sec == committed_.st_mtim.tv_sec &&
+    return FolderFor(copy_path, &folder) && StatIn(folder.fd.get(), NameOf(copy_path), &copy) &&
+           S_ISREG(copy.st_mode) && copy.st_mtim.tv_sec == committed_.st_mtim.tv_sec &&
            copy.st_mtim.tv_nsec == committed_.st_mtim.tv_nsec;
   }
 
   Status RemoveCopy(std::string_view suffix) override {
-    const std::string copy_name = name_ + std::string(suffix);
+    const std::string copy_path = path_ + std::string(suffix);
+    Folder folder;
     struct stat copy {};
-    if (!StatIn(folder_.fd.get(), copy_name, &copy) || S_ISDIR(copy.st_mode)) return {};
-    if (::unlinkat(folder_.fd.get(), copy_name.c_str(), 0) != 0 && errno != ENOENT) {
-      return {Failure::kCannotWrite, folder_.path + copy_name, SystemError(errno)};
+    if (!FolderFor(copy_path, &folder) || !StatIn(folder.fd.get(), NameOf(copy_path), &copy) ||
+        S_ISDIR(copy.st_mode)) {
+      return {};
     }
-    sync_plan_.SyncFolderOf(folder_.path + copy_name);
+    if (::unlinkat(folder.fd.get(), NameOf(copy_path).c_str(), 0) != 0 && errno != ENOENT) {
+      return {Failure::kCannotWrite, copy_path, SystemError(errno)};
+    }
+    sync_plan_.SyncFolderOf(copy_path);
     return {};
   }
 
@@ -400,7 +421,7 @@ class PosixOpenedFile final : public OpenedFile {
     Status status{Failure::kCannotBackUp, backup_path, SystemError(EINTR)};
     temp_files_.Finish([&] {
       Folder folder;
-      if (!BackupFolder(backup_path, &folder)) {
+      if (!FolderFor(backup_path, &folder)) {
         status = {Failure::kCannotBackUp, backup_path, SystemError(errno)};
         return;
       }
@@ -430,16 +451,17 @@ class PosixOpenedFile final : public OpenedFile {
   }
 
  private:
-  // The folder a backup goes into: the file's own, already open, where a
-  // walk found the file and the backup goes beside it; else opened by its
-  // path, as the user named it.
-  bool BackupFolder(const std::string& backup_path, Folder* folder) {
-    if (found_ && FolderOf(backup_path) == folder_.path) {
+  // The folder of `path`, a backup or a copy: the file's own, already open,
+  // where it goes beside the file, as always for a file a walk found; else
+  // opened by its path, beside the link the user named, or under the backup
+  // folder.
+  bool FolderFor(const std::string& path, Folder* folder) {
+    if (FolderOf(path) == folder_.path) {
       folder->path = folder_.path;
       folder->fd = UniqueFd(::fcntl(folder_.fd.get(), F_DUPFD_CLOEXEC, 0));
       return folder->fd.valid();
     }
-    return OpenFolderOf(backup_path, folder);
+    return OpenFolderOf(path, folder);
   }
 
   // Gives the file this run read, whatever name it has now, the name `to` in
@@ -548,7 +570,7 @@ class PosixOpenedFile final : public OpenedFile {
     std::optional<OlderBackup> older;
     const std::string backup_name = NameOf(backup_path);
     if (!backup_path.empty()) {
-      if (!BackupFolder(backup_path, &backup_folder)) {
+      if (!FolderFor(backup_path, &backup_folder)) {
         return {Failure::kCannotBackUp, backup_path, SystemError(errno)};
       }
       struct stat existing {};
@@ -663,7 +685,6 @@ class PosixOpenedFile final : public OpenedFile {
   const struct stat info_;  // the file as it was read
   struct stat committed_;   // the file to be under the name once committed
   struct stat backup_info_ {};
-  const bool found_;  // by a walk, so every step stays in its folder
   TempFiles& temp_files_;
   SyncPlan& sync_plan_;
   std::unique_ptr<TempFile> replacement_;
@@ -751,7 +772,7 @@ Status PosixFileSystem::Open(const std::string& path, const FoundFile* found,
   }
   if (::fstat(fd.get(), &held) != 0) return {Failure::kCannotRead, path, SystemError(errno)};
   *file = std::make_unique<PosixOpenedFile>(path, std::move(folder), name, std::move(fd), held,
-                                            found != nullptr, temp_files_, sync_plan_);
+                                            temp_files_, sync_plan_);
   return {};
 }
 
@@ -813,14 +834,16 @@ Status PosixFileSystem::ReadFile(const std::string& path, PaddedPage& page) {
 }
 
 Status PosixFileSystem::WriteFile(const std::string& path, std::string_view data) {
-  return WriteAtomically(path, data, nullptr, true);
+  return WriteAtomically(path, data);
 }
 
 Status PosixFileSystem::WriteCopyOf(const std::string& model, const std::string& path,
                                     std::string_view data) {
   struct stat info {};
   if (::stat(model.c_str(), &info) != 0) return {Failure::kCannotRead, model, SystemError(errno)};
-  return WriteAtomically(path, data, &info, false);
+  Folder folder;
+  if (!OpenFolderOf(path, &folder)) return {Failure::kCannotWrite, path, SystemError(errno)};
+  return WriteCopyIn(folder, NameOf(path), data, info, path, temp_files_);
 }
 
 Status PosixFileSystem::MakeFolders(const std::string& path) {
@@ -913,14 +936,11 @@ bool PosixFileSystem::IsCopyOf(const std::string& model, const std::string& path
          copy_info.st_mtim.tv_nsec == model_info.st_mtim.tv_nsec;
 }
 
-Status PosixFileSystem::WriteAtomically(const std::string& path, std::string_view data,
-                                        const struct stat* model, bool follow_link) {
-  // Through a link, to the file it leads to, where the user named it; the
-  // link stays. A copy replaces whatever its name holds.
+Status PosixFileSystem::WriteAtomically(const std::string& path, std::string_view data) {
+  // Through a link, to the file it leads to; the link stays.
   std::string target = path;
   struct stat old {};
-  bool exists = ::lstat(path.c_str(), &old) == 0;
-  if (exists && S_ISLNK(old.st_mode) && !follow_link) exists = false;
+  const bool exists = ::lstat(path.c_str(), &old) == 0;
   if (exists && S_ISLNK(old.st_mode)) {
     char resolved[PATH_MAX];
     if (!::realpath(path.c_str(), resolved)) {
@@ -945,14 +965,8 @@ Status PosixFileSystem::WriteAtomically(const std::string& path, std::string_vie
     return {exists ? Failure::kCannotWrite : Failure::kCannotCreate, path, SystemError(error)};
   }
   // A file written over keeps its permission bits; a new one gets the usual
-  // ones; a copy, its model's, but for set-ID bits. Set after the data,
-  // which would clear set-user-ID bits.
-  if (model) {
-    const struct timespec times[2] = {model->st_atim, model->st_mtim};
-    if (::fchmod(temp.fd(), model->st_mode & 0777) != 0 || ::futimens(temp.fd(), times) != 0) {
-      return {Failure::kCannotWrite, path, SystemError(errno)};
-    }
-  } else if (exists) {
+  // ones. Set after the data, which would clear set-user-ID bits.
+  if (exists) {
     ::fchmod(temp.fd(), old.st_mode & 07777);
   } else {
     const mode_t mask = ::umask(0);

@@ -63,11 +63,8 @@ class PosixFileSystem final : public FileSystem {
   Status SyncWrites() override;
 
  private:
-  // WriteFile's work; the new file takes the mode and times of `model`
-  // where one is given. A link at `path` is written through where
-  // `follow_link` says so, and replaced otherwise.
-  Status WriteAtomically(const std::string& path, std::string_view data, const struct stat* model,
-                         bool follow_link);
+  // WriteFile's work.
+  Status WriteAtomically(const std::string& path, std::string_view data);
 
   TempFiles& temp_files_;
   const time_t leftover_age_;
