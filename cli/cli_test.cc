@@ -264,12 +264,14 @@ TEST_F(CommandLineProgramTest, OwnerAndGroupAreKept) {
 }
 
 TEST_F(CommandLineProgramTest, SigtermDuringALargeWriteLeavesNothingBehind) {
-  // 400 MB of work: long enough to be caught while the compacted file is written.
+  // 400 MB of work: long enough to be caught while the compacted file is
+  // written. The thread checker's build is slow enough with a tenth of it.
+  const std::size_t work = (kThreadChecked ? 40 : 400) << 20;
   {
     std::ofstream page(dir_ / "big.htm", std::ios::binary);
     std::string block;
     for (int i = 0; i < 4096; ++i) block += "<p> a  b </p>\n";
-    for (std::size_t written = 0; written < (std::size_t{400} << 20); written += block.size()) {
+    for (std::size_t written = 0; written < work; written += block.size()) {
       page << block;
     }
   }

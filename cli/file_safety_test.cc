@@ -235,6 +235,7 @@ TEST_F(CommandLineProgramTest, SetIdBitsSurviveAUserCompactingTheirOwnFile) {
 
 TEST_F(CommandLineProgramTest, RunsWithTheThreadsItGetsOrStopsCleanly) {
   if (!IsRoot()) GTEST_SKIP() << "a limit on threads holds only for a user other than root";
+  if (kThreadChecked) GTEST_SKIP() << "the thread checker's own thread counts against the limit";
   // A user of its own, since the limit counts every process of the user: a
   // test running at the same time as "nobody" would take its place.
   const uid_t user = 50000 + static_cast<uid_t>(::getpid() % 10000);
@@ -375,7 +376,8 @@ TEST_F(CommandLineProgramTest, AnEditorSavingByRenameNeverLosesASave) {
     }
   });
   int lost = 0, changed = 0;
-  for (int run = 0; run < 300; ++run) {
+  const int runs = kThreadChecked ? 30 : 300;
+  for (int run = 0; run < runs; ++run) {
     const Result result = Run({"page.htm"});
     changed += result.err.find("изменился") != std::string::npos;
     std::lock_guard lock(saving);
@@ -385,7 +387,7 @@ TEST_F(CommandLineProgramTest, AnEditorSavingByRenameNeverLosesASave) {
   }
   done = true;
   editor.join();
-  EXPECT_EQ(lost, 0) << "of 300 runs; " << changed << " runs found the page changed";
+  EXPECT_EQ(lost, 0) << "of " << runs << " runs; " << changed << " runs found the page changed";
 }
 
 }  // namespace

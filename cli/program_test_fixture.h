@@ -135,6 +135,14 @@ inline const std::string kPage =
     "<html>\r\n<body>\t<p class=\"x\">Hello,   world</p>\r\n</body>\r\n</html>";
 inline const std::string kCompacted = "<html><body><p class=x>Hello, world</p></body></html>";
 
+// The program is built with the thread checker, which starts a thread of its
+// own in every process and makes each start of the program take a second.
+#if defined(__SANITIZE_THREAD__)
+inline constexpr bool kThreadChecked = true;
+#else
+inline constexpr bool kThreadChecked = false;
+#endif
+
 inline bool IsRoot() {
   return ::geteuid() == 0;
 }
