@@ -27,7 +27,7 @@ inline void Scanner<kBest>::ScanKeptWhitespace() {
     case Markup::kComment: {
       const Comment comment = ReadComment(read_);
       if (comment.kind == CommentKind::kUnterminated) {
-        mode_ = Mode::kVerbatim;
+        where_.mode = Mode::kVerbatim;
       } else {
         CopyTo(comment.end);
       }
@@ -43,15 +43,15 @@ inline void Scanner<kBest>::ScanKeptWhitespace() {
   }
   const bool start = markup.kind == Markup::kStartTag;
   if (start && (markup.element.flags & kIsPlaintext)) {
-    mode_ = Mode::kVerbatim;
+    where_.mode = Mode::kVerbatim;
     return;
   }
-  const std::string_view kept = keep_name_.View();
+  const std::string_view kept = where_.keep_name.View();
   if (markup.name_end - markup.name_begin == kept.size() && FoldedTextAt(markup.name_begin, kept)) {
     if (start) {
-      ++keep_depth_;
-    } else if (--keep_depth_ == 0) {
-      mode_ = Mode::kText;  // the end tag is compacted as any other
+      ++where_.keep_depth;
+    } else if (--where_.keep_depth == 0) {
+      where_.mode = Mode::kText;  // the end tag is compacted as any other
       return;
     }
   }
@@ -61,15 +61,15 @@ inline void Scanner<kBest>::ScanKeptWhitespace() {
   const ElementName raw_name =
       raw ? ElementName(buf_ + markup.name_begin, markup.name_end - markup.name_begin)
           : ElementName();
-  drop_slash_ = best_ && start && (markup.element.flags & kIsVoid) && foreign_depth_ == 0;
+  last_tag_.drop_slash = best_ && start && (markup.element.flags & kIsVoid) && tree_.foreign_depth == 0;
   CopyTag(markup);
-  if (mode_ == Mode::kVerbatim) return;
+  if (where_.mode == Mode::kVerbatim) return;
   Opened(markup, start);
   if (!raw) return;
   // Its text is no markup up to its own end tag.
   const std::size_t end = RawTextEnd(read_, raw_name.View());
   if (end == end_) {
-    mode_ = Mode::kVerbatim;
+    where_.mode = Mode::kVerbatim;
     return;
   }
   CopyTo(end);

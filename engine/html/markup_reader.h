@@ -10,11 +10,11 @@ namespace skarvel::html {
 // often asks twice: once to decide the whitespace before it.
 template <bool kBest>
 inline const MarkupAt& Scanner<kBest>::ReadMarkup(std::size_t at) {
-  if (markup_at_ != at) {
-    ReadMarkupAt(at, markup_);
-    markup_at_ = at;
+  if (ahead_.markup_at != at) {
+    ReadMarkupAt(at, ahead_.markup);
+    ahead_.markup_at = at;
   }
-  return markup_;
+  return ahead_.markup;
 }
 
 // Fills in `markup` field by field: a whole answer built apart and copied
@@ -44,7 +44,7 @@ inline void Scanner<kBest>::ReadMarkupAt(std::size_t at, MarkupAt& markup) {
     } else if (FoldedTextAt(at, "<!doctype")) {
       // Only the first thing in a page is a DOCTYPE; later ones are dropped.
       markup.kind = Markup::kDoctype;
-      markup.dropped = open_blocks_.BodyStarted();
+      markup.dropped = tree_.open_blocks.BodyStarted();
       markup.effect = markup.dropped ? TagEffect::kTransparent : TagEffect::kBreaks;
     }
     return;
@@ -60,13 +60,13 @@ inline void Scanner<kBest>::ReadMarkupAt(std::size_t at, MarkupAt& markup) {
     const bool last =
         markup.element.block == BlockRole::kBody ||
         (markup.element.block == BlockRole::kDocument && !(markup.element.flags & kIsHead));
-    markup.effect = open_blocks_.EndTagEffect(
+    markup.effect = tree_.open_blocks.EndTagEffect(
         markup.element, last && NothingShownFrom(ReadTag<TagPolicy::kFind>(name_end).close + 1));
     // Of inline elements only the formatting ones are followed; any other
     // end tag may close nothing.
     markup.dropped = markup.element.block == BlockRole::kInline
-                         ? !open_formatting_.IsOpen(markup.element)
-                         : open_blocks_.EndTagDropped(markup.element);
+                         ? !tree_.open_formatting.IsOpen(markup.element)
+                         : tree_.open_blocks.EndTagDropped(markup.element);
     return;
   }
   std::size_t tag_end = name_end + 1;
@@ -82,9 +82,9 @@ inline void Scanner<kBest>::ReadMarkupAt(std::size_t at, MarkupAt& markup) {
   if (markup.element.block == BlockRole::kTable) {
     markup.moves_content = !TableContentAt(tag_end);
   }
-  markup.effect = open_blocks_.StartTagEffect(markup.element, markup.hidden);
+  markup.effect = tree_.open_blocks.StartTagEffect(markup.element, markup.hidden);
   markup.dropped =
-      markup.element.block != BlockRole::kInline && open_blocks_.StartTagDropped(markup.element);
+      markup.element.block != BlockRole::kInline && tree_.open_blocks.StartTagDropped(markup.element);
 }
 
 // Where the word HIDDEN, in any letter case, first begins from `at` on,
@@ -93,9 +93,9 @@ inline void Scanner<kBest>::ReadMarkupAt(std::size_t at, MarkupAt& markup) {
 // last answer is kept for the places before it.
 template <bool kBest>
 inline std::size_t Scanner<kBest>::HiddenWordFrom(std::size_t at) const {
-  if (at >= hidden_word_from_ && at <= hidden_word_) return hidden_word_;
-  hidden_word_from_ = at;
-  hidden_word_ = end_;
+  if (at >= ahead_.hidden_word_from && at <= ahead_.hidden_word) return ahead_.hidden_word;
+  ahead_.hidden_word_from = at;
+  ahead_.hidden_word = end_;
   // Found by its "dd": rare in text, and one look at two vectors.
   const ByteVector lower = ByteVector::Splat(0x20);
   const ByteVector d = ByteVector::Splat('d');
@@ -105,10 +105,10 @@ inline std::size_t Scanner<kBest>::HiddenWordFrom(std::size_t at) const {
                                .Mask();
     for (; marked != 0; marked &= marked - 1) {
       const std::size_t word = pair + static_cast<std::size_t>(std::countr_zero(marked)) - 2;
-      if (FoldedTextAt(word, "hidden")) return hidden_word_ = word;
+      if (FoldedTextAt(word, "hidden")) return ahead_.hidden_word = word;
     }
   }
-  return hidden_word_;
+  return ahead_.hidden_word;
 }
 
 // Whether a tag that a table holds as its own begins at `at`, past
@@ -140,7 +140,7 @@ inline Comment Scanner<kBest>::ReadComment(std::size_t at) const {
     end = body + 1;  // <!-->
   } else if (body + 1 < end_ && buf_[body] == '-' && buf_[body + 1] == '>') {
     end = body + 2;  // <!--->
-  } else if (body < comment_end_missing_) {
+  } else if (body < ahead_.comment_end_missing) {
     const std::string_view rest = View(body, end_);
     for (std::size_t dashes = rest.find("--"); dashes != std::string_view::npos;
          dashes = rest.find("--", dashes + 1)) {
@@ -155,7 +155,7 @@ inline Comment Scanner<kBest>::ReadComment(std::size_t at) const {
   }
   if (end == 0) {
     // No comment that begins later can end either.
-    comment_end_missing_ = std::min(comment_end_missing_, body);
+    ahead_.comment_end_missing = std::min(ahead_.comment_end_missing, body);
     return {CommentKind::kUnterminated, end_};
   }
   const bool kept = TextAt(body, "#") || TextAt(body, "!") || FoldedTextAt(body, "[if") ||

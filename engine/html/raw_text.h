@@ -9,7 +9,7 @@ namespace skarvel::html {
 // Up to the next "<" (or the checkpoint), and what it begins.
 template <bool kBest>
 inline bool Scanner<kBest>::CopyToNextLess() {
-  const std::size_t stop = std::min(checkpoint_ + 1, end_);
+  const std::size_t stop = std::min(progress_.checkpoint + 1, end_);
   const std::size_t less = FindByte(read_, stop, '<');
   CopyTo(less);
   return less < stop;
@@ -19,11 +19,11 @@ inline bool Scanner<kBest>::CopyToNextLess() {
 // first, reading only, and the text up to there is one span.
 template <bool kBest>
 inline void Scanner<kBest>::ScanRawText() {
-  const std::string_view name = raw_name_.View();
+  const std::string_view name = where_.raw_name.View();
   const std::size_t end =
-      raw_kind_ == RawKind::kScript ? ScriptDataEnd(read_, name) : RawTextEnd(read_, name);
+      where_.raw_kind == RawKind::kScript ? ScriptDataEnd(read_, name) : RawTextEnd(read_, name);
   CopyTo(end);
-  if (end < end_) mode_ = Mode::kText;  // the end tag is compacted as any other
+  if (end < end_) where_.mode = Mode::kText;  // the end tag is compacted as any other
 }
 
 // Where the end tag of the RAWTEXT or RCDATA element `name` (lower case)

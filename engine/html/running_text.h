@@ -14,7 +14,7 @@ inline void Scanner<kBest>::ScanText() {
   } else if (kWhitespace[c]) {
     ScanWhitespace();
   } else {
-    const std::size_t limit = std::min(checkpoint_ + 1, end_) - read_;
+    const std::size_t limit = std::min(progress_.checkpoint + 1, end_) - read_;
     const bool references = best_ && AmpersandAhead(limit);
     std::size_t count = CopyTextRun(buf_ + read_, buf_ + write_, limit);
     // A space the file ends in reads as quiet text before the tail; it
@@ -31,10 +31,10 @@ inline void Scanner<kBest>::ScanText() {
 // yet read: the place of the next one is kept, since most text has none.
 template <bool kBest>
 inline bool Scanner<kBest>::AmpersandAhead(std::size_t count) {
-  if (ampersand_ < read_) {
-    ampersand_ = FindByte(read_, end_, '&');
+  if (ahead_.ampersand < read_) {
+    ahead_.ampersand = FindByte(read_, end_, '&');
   }
-  return ampersand_ - read_ < count;
+  return ahead_.ampersand - read_ < count;
 }
 
 // Writes the references in the text just copied, from `from` to write_,
@@ -59,12 +59,12 @@ inline void Scanner<kBest>::ShortenReferencesWritten(std::size_t from, bool cut)
 
 template <bool kBest>
 inline void Scanner<kBest>::TextWritten() {
-  after_break_ = false;
-  text_open_ = true;
-  in_head_ = false;  // text ends HEAD
-  if (!open_blocks_.BodyStarted()) {
-    open_blocks_.TextWritten();
-    markup_at_ = kNowhere;  // what a tag does may have changed
+  spacing_.after_break = false;
+  spacing_.text_open = true;
+  tree_.in_head = false;  // text ends HEAD
+  if (!tree_.open_blocks.BodyStarted()) {
+    tree_.open_blocks.TextWritten();
+    ahead_.markup_at = kNowhere;  // what a tag does may have changed
   }
 }
 

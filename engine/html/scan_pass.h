@@ -14,17 +14,17 @@ inline ScanResult Scanner<kBest>::Run() {
   // underlines around it by the text nodes as they stand, in ways no rule
   // here can follow; and a form feed inside a tag, made a space, would
   // leave a second run to compact the rest.
-  if (FindByte(read_, end_, '\f') < end_) mode_ = Mode::kVerbatim;
+  if (FindByte(read_, end_, '\f') < end_) where_.mode = Mode::kVerbatim;
   if (end_ == 0) return {0, false};
   Housekeeping();
   for (;;) {
     // What is written must never reach what is yet to be read.
     assert(write_ <= read_);
-    if (read_ > checkpoint_) {
+    if (read_ > progress_.checkpoint) {
       if (read_ >= end_) break;
       Housekeeping();
     }
-    switch (mode_) {
+    switch (where_.mode) {
       case Mode::kText:
         ScanText();
         break;
@@ -35,7 +35,7 @@ inline ScanResult Scanner<kBest>::Run() {
         ScanKeptWhitespace();
         break;
       case Mode::kVerbatim:
-        CopyTo(std::min(checkpoint_ + 1, end_));
+        CopyTo(std::min(progress_.checkpoint + 1, end_));
         break;
     }
   }

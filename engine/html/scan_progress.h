@@ -17,7 +17,7 @@ template <bool kBest>
 inline std::int64_t Scanner<kBest>::StepDeficit() const {
   const auto scan_pos = static_cast<std::int64_t>(write_ + kProgressPad + 1);
   const auto rest = static_cast<std::int64_t>(total_ - read_ - 1);
-  return next_step_ * rest - (kProgressSteps - next_step_) * scan_pos;
+  return progress_.next_step * rest - (kProgressSteps - progress_.next_step) * scan_pos;
 }
 
 template <bool kBest>
@@ -26,14 +26,14 @@ inline void Scanner<kBest>::Housekeeping() {
   if (deficit <= 0) {
     const auto scan_pos = static_cast<std::int64_t>(write_ + kProgressPad + 1);
     const auto length = static_cast<std::int64_t>(write_ + total_ - read_ + kProgressPad);
-    next_step_ = kProgressSteps * scan_pos / length + 1;
-    ++blocks_;
-    display_.DrawBlock(blocks_);
+    progress_.next_step = kProgressSteps * scan_pos / length + 1;
+    ++progress_.blocks;
+    display_.DrawBlock(progress_.blocks);
     deficit = StepDeficit();
   }
   const auto safe =
       static_cast<std::size_t>(std::max<std::int64_t>(deficit - 1, 0) / kProgressSteps);
-  checkpoint_ = std::min(read_ + safe, end_ - 1);
+  progress_.checkpoint = std::min(read_ + safe, end_ - 1);
 }
 
 }  // namespace skarvel::html

@@ -269,7 +269,63 @@ class Scanner {
   std::int64_t StepDeficit() const;
   void Housekeeping();
 
-  // State.
+  // What looking ahead found, kept so that no place is looked at twice.
+  struct Lookahead {
+    // No comment whose body begins here or later ends: the scan looks ahead
+    // at comments out of order, so this is a place, not a flag.
+    std::size_t comment_end_missing = kNowhere;
+    // The word HIDDEN first begins at hidden_word from hidden_word_from on.
+    std::size_t hidden_word_from = 1;
+    std::size_t hidden_word = 0;
+    // What the "<" at markup_at begins.
+    std::size_t markup_at = kNowhere;
+    MarkupAt markup{};
+    // The first "&" from where it was last looked for; looked for again once
+    // read_ passes it.
+    std::size_t ampersand = 0;
+  };
+
+  // What a browser would have open at the read position.
+  struct Tree {
+    bool in_head = false;
+    OpenFormatting open_formatting;
+    OpenBlocks open_blocks;
+    std::size_t foreign_depth = 0;  // SVG and MATH elements open
+    std::size_t bounds_open = 0;    // BUTTON and SELECT elements open, or more
+    bool template_seen = false;
+  };
+
+  // What decides whether whitespace written now shows.
+  struct Spacing {
+    // It would touch the start of the file or a tag around which no browser
+    // shows it.
+    bool after_break = true;
+    // Text other than whitespace was written since the last tag or comment
+    // kept: the text node it began is still open.
+    bool text_open = false;
+  };
+
+  // How the tag read last ended.
+  struct LastTag {
+    bool self_closed = false;  // with "/>"
+    bool drop_slash = false;   // and the "/" goes
+  };
+
+  // Where the scan is, and the protected element it is in.
+  struct Where {
+    Mode mode = Mode::kText;
+    ElementName raw_name;
+    RawKind raw_kind = RawKind::kText;
+    std::size_t keep_depth = 0;
+    ElementName keep_name;  // of the element that keeps whitespace
+  };
+
+  struct ProgressState {
+    std::int64_t next_step = 1;
+    std::size_t checkpoint = 0;
+    int blocks = 0;
+  };
+
   const bool xml_;  // XML syntax: attribute values keep their quotes
   static constexpr bool best_ = kBest;
   const NamedElements names_;
@@ -278,46 +334,16 @@ class Scanner {
   const std::size_t end_;    // where the page ends and its tail begins
   std::size_t read_;
   std::size_t write_;
-  // No comment whose body begins here or later ends: the scan looks ahead
-  // at comments out of order, so this is a place, not a flag.
-  mutable std::size_t comment_end_missing_ = static_cast<std::size_t>(-1);
   const std::size_t last_greater_end_;  // just after the file's last ">", or 0
-  // The word HIDDEN first begins at hidden_word_ from hidden_word_from_ on.
-  mutable std::size_t hidden_word_from_ = 1;
-  mutable std::size_t hidden_word_ = 0;
-  std::size_t markup_at_ = kNowhere;
-  MarkupAt markup_{};
-
-  Mode mode_ = Mode::kText;
-  // Whitespace written now would touch the start of the file or a tag around
-  // which no browser shows it.
-  bool after_break_ = true;
-  bool in_head_ = false;
-  // Text other than whitespace was written since the last tag or comment
-  // kept: the text node it began is still open.
-  bool text_open_ = false;
-  OpenFormatting open_formatting_;
-  OpenBlocks open_blocks_;
-  std::size_t foreign_depth_ = 0;  // SVG and MATH elements open
-  std::size_t bounds_open_ = 0;    // BUTTON and SELECT elements open, or more
-  bool template_seen_ = false;
-  // The first "&" from where it was last looked for; looked for again once
-  // read_ passes it.
-  std::size_t ampersand_ = 0;
-  // Optional tags written one right after the other, the last on top.
+  mutable Lookahead ahead_;
+  Tree tree_;
+  Spacing spacing_;
+  LastTag last_tag_;
+  Where where_;
+  // Optional tags written one right after the other, the last on top; at the
+  // best level only.
   std::vector<OptionalTag> optional_tags_;
-  bool self_closed_ = false;  // the last tag read ended with "/>"
-  bool drop_slash_ = false;   // the "/" of "/>" of the tag read goes
-
-  // The protected element the scan is in.
-  ElementName raw_name_;
-  RawKind raw_kind_ = RawKind::kText;
-  std::size_t keep_depth_ = 0;
-  ElementName keep_name_;  // of the element that keeps whitespace
-
-  std::int64_t next_step_ = 1;
-  std::size_t checkpoint_ = 0;
-  int blocks_ = 0;
+  ProgressState progress_;
   bool changed_ = false;  // a byte was written over with another
   ProgressDisplay& display_;
 };

@@ -26,13 +26,13 @@ inline typename Scanner<kBest>::TagRead Scanner<kBest>::ReadTag(std::size_t at) 
     at = BeforeAttributeName(at);
     read.close = at + (at + 1 < end_ && buf_[at] == '/');
     if (at >= end_) {
-      if constexpr (!find) mode_ = Mode::kVerbatim;
+      if constexpr (!find) where_.mode = Mode::kVerbatim;
       read.next = space;
       return read;
     }
     if (buf_[at] == '>') {
       if constexpr (compact) Put('>');
-      if constexpr (!find) self_closed_ = state.slash;
+      if constexpr (!find) last_tag_.self_closed = state.slash;
       read.next = at + 1;
       return read;
     }
@@ -61,7 +61,7 @@ inline typename Scanner<kBest>::TagRead Scanner<kBest>::ReadTag(std::size_t at) 
       const std::size_t value = at;
       at = AttributeValueQuoted<kPolicy>(at, state);
       if (at == kNowhere) {
-        if constexpr (!find) mode_ = Mode::kVerbatim;
+        if constexpr (!find) where_.mode = Mode::kVerbatim;
         read.next = value;
         return read;
       }
@@ -89,7 +89,7 @@ template <bool compact>
 inline std::size_t Scanner<kBest>::SelfClosingStartTag(std::size_t at, AttributeState& state) {
   // The space stays where the slash would otherwise join a bare value.
   if constexpr (compact) {
-    if (!drop_slash_) {
+    if (!last_tag_.drop_slash) {
       if (state.bare_value) Put(' ');
       Put('/');
     }

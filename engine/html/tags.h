@@ -17,29 +17,29 @@ inline void Scanner<kBest>::ScanMarkup() {
       return;
     case Markup::kComment: {
       const Comment comment = ReadComment(read_);
-      if (comment.kind == CommentKind::kRemovable && (!text_open_ || NoTextAfter(comment.end)) &&
+      if (comment.kind == CommentKind::kRemovable && (!spacing_.text_open || NoTextAfter(comment.end)) &&
           !ByteOrderMarkAfter(read_ == 0, comment.end)) {
         read_ = comment.end;  // whatever stood around it now meets
       } else if (comment.kind != CommentKind::kUnterminated) {
         CopyTo(comment.end);
-        after_break_ = text_open_ = false;
+        spacing_.after_break = spacing_.text_open = false;
       } else {
-        mode_ = Mode::kVerbatim;  // it hides the rest of the file from a browser
+        where_.mode = Mode::kVerbatim;  // it hides the rest of the file from a browser
       }
       return;
     }
     case Markup::kDoctype:
-      if (markup.effect == TagEffect::kBreaks) after_break_ = true;
+      if (markup.effect == TagEffect::kBreaks) spacing_.after_break = true;
       CopyTo(After(read_, '>'));
-      if (!markup.dropped) text_open_ = false;
+      if (!markup.dropped) spacing_.text_open = false;
       return;
     case Markup::kBogusComment:
       // A CDATA section is text in XML and in SVG and MathML; elsewhere
       // it is a comment to a browser, which ends at the first ">".
-      if ((xml_ || foreign_depth_ > 0) && TextAt(read_, "<![CDATA[")) {
+      if ((xml_ || tree_.foreign_depth > 0) && TextAt(read_, "<![CDATA[")) {
         const std::size_t close = View(read_, end_).find(kCdataClose);
         if (close == std::string_view::npos) {
-          mode_ = Mode::kVerbatim;  // an unended section runs to the end of the file
+          where_.mode = Mode::kVerbatim;  // an unended section runs to the end of the file
           return;
         }
         CopyTo(read_ + close + kCdataClose.size());
@@ -47,7 +47,7 @@ inline void Scanner<kBest>::ScanMarkup() {
         return;
       }
       CopyTo(After(read_, '>'));
-      if (!markup.dropped) text_open_ = false;
+      if (!markup.dropped) spacing_.text_open = false;
       return;
     case Markup::kStartTag:
     case Markup::kEndTag:
@@ -60,7 +60,7 @@ template <bool kBest>
 inline void Scanner<kBest>::ScanTag(const MarkupAt& tag) {
   if (read_ >= last_greater_end_) {
     // No ">" ends this tag: a browser drops it and the rest of the file.
-    mode_ = Mode::kVerbatim;
+    where_.mode = Mode::kVerbatim;
     return;
   }
   const bool start = tag.kind == Markup::kStartTag;
@@ -68,27 +68,27 @@ inline void Scanner<kBest>::ScanTag(const MarkupAt& tag) {
   const std::size_t written = write_;
   // What is open before the tag, where the tag may be one that goes.
   const bool optional = best_ && MayBeOptional(tag.element, start);
-  const OpenBlocks::Element current = optional ? open_blocks_.Current() : OpenBlocks::Element{};
-  const OpenBlocks::Element below = optional ? open_blocks_.Below(1) : OpenBlocks::Element{};
-  if (!tag.dropped) text_open_ = false;
+  const OpenBlocks::Element current = optional ? tree_.open_blocks.Current() : OpenBlocks::Element{};
+  const OpenBlocks::Element below = optional ? tree_.open_blocks.Below(1) : OpenBlocks::Element{};
+  if (!tag.dropped) spacing_.text_open = false;
   const std::uint16_t protects = kRawText | kKeepsWhitespace | kIsPlaintext;
   // A void element's "/" means nothing to a browser, but in foreign content.
-  drop_slash_ = best_ && start && (tag.element.flags & kIsVoid) && foreign_depth_ == 0;
+  last_tag_.drop_slash = best_ && start && (tag.element.flags & kIsVoid) && tree_.foreign_depth == 0;
   if (start && (tag.element.flags & protects)) {
     // The start tag of a protected element is copied as it is, but at the
     // best level. The name is taken first: copying may write over the
     // bytes it was read from.
     Protect(tag);
     CopyTag(tag);
-    if (mode_ == Mode::kVerbatim) return;
+    if (where_.mode == Mode::kVerbatim) return;
   } else {
     CopyTo(tag.name_end);
     read_ = ReadTag<TagPolicy::kWrite>(tag.name_end).next;
-    if (mode_ == Mode::kVerbatim) return;
+    if (where_.mode == Mode::kVerbatim) return;
   }
-  if (tag.effect != TagEffect::kTransparent) after_break_ = tag.effect == TagEffect::kBreaks;
-  const bool was_in_head = in_head_;
-  const bool before_body = !open_blocks_.BodyStarted();
+  if (tag.effect != TagEffect::kTransparent) spacing_.after_break = tag.effect == TagEffect::kBreaks;
+  const bool was_in_head = tree_.in_head;
+  const bool before_body = !tree_.open_blocks.BodyStarted();
   Opened(tag, start);
   // Not after a space: the space was kept for what this tag does, and
   // next to another tag a second run might take it away.
@@ -100,31 +100,31 @@ inline void Scanner<kBest>::ScanTag(const MarkupAt& tag) {
                               write_,
                               start,
                               {tag.element.id, tag.element.block},
-                              start ? OpenBlocks::Element{} : open_blocks_.Current(),
+                              start ? OpenBlocks::Element{} : tree_.open_blocks.Current(),
                               left_out});
   }
   // A browser parses a TEMPLATE's content apart from the page, but not
   // every HTML5 parser does, and tools read pages too: from the first
   // one on, end tags stay.
-  if (tag.element.block == BlockRole::kTemplate) template_seen_ = true;
+  if (tag.element.block == BlockRole::kTemplate) tree_.template_seen = true;
   if (tag.element.flags & kBoundsImpliedEnds) {
-    if (start && !self_closed_) {
-      ++bounds_open_;
-    } else if (!start && bounds_open_ > 0) {
-      --bounds_open_;
+    if (start && !last_tag_.self_closed) {
+      ++tree_.bounds_open;
+    } else if (!start && tree_.bounds_open > 0) {
+      --tree_.bounds_open;
     }
   }
   if (tag.element.flags & kIsForeign) {
-    if (start && !self_closed_) {
-      ++foreign_depth_;
-    } else if (!start && foreign_depth_ > 0) {
-      --foreign_depth_;
+    if (start && !last_tag_.self_closed) {
+      ++tree_.foreign_depth;
+    } else if (!start && tree_.foreign_depth > 0) {
+      --tree_.foreign_depth;
     }
   }
   if (tag.element.flags & kIsHead) {
-    in_head_ = start && tag.effect == TagEffect::kBreaks;  // not a HEAD that is dropped
+    tree_.in_head = start && tag.effect == TagEffect::kBreaks;  // not a HEAD that is dropped
   } else if (!(tag.element.flags & kBelongsInHead)) {
-    in_head_ = false;
+    tree_.in_head = false;
   }
 }
 
@@ -146,29 +146,29 @@ template <bool kBest>
 inline void Scanner<kBest>::Opened(const MarkupAt& tag, bool start) {
   ElementInfo element = tag.element;
   // A dropped table tag puts no marker among the formatting elements.
-  if (!open_blocks_.TableTagCounts(element, start)) element.table = TableRole::kNone;
+  if (!tree_.open_blocks.TableTagCounts(element, start)) element.table = TableRole::kNone;
   if (start) {
-    open_formatting_.StartTag(element);
-    open_blocks_.StartTag(element, tag.hidden, self_closed_);
+    tree_.open_formatting.StartTag(element);
+    tree_.open_blocks.StartTag(element, tag.hidden, last_tag_.self_closed);
   } else {
-    open_formatting_.EndTag(element);
-    open_blocks_.EndTag(element);
+    tree_.open_formatting.EndTag(element);
+    tree_.open_blocks.EndTag(element);
   }
-  markup_at_ = kNowhere;  // what the next tag does may have changed
+  ahead_.markup_at = kNowhere;  // what the next tag does may have changed
 }
 
 template <bool kBest>
 inline void Scanner<kBest>::Protect(const MarkupAt& tag) {
   if (tag.element.flags & kIsPlaintext) {
-    mode_ = Mode::kVerbatim;
+    where_.mode = Mode::kVerbatim;
   } else if (tag.element.flags & kKeepsWhitespace) {
-    mode_ = Mode::kKeepWhitespace;
-    keep_depth_ = 1;
-    keep_name_ = ElementName(buf_ + tag.name_begin, tag.name_end - tag.name_begin);
+    where_.mode = Mode::kKeepWhitespace;
+    where_.keep_depth = 1;
+    where_.keep_name = ElementName(buf_ + tag.name_begin, tag.name_end - tag.name_begin);
   } else {
-    mode_ = Mode::kRawText;
-    raw_name_ = ElementName(buf_ + tag.name_begin, tag.name_end - tag.name_begin);
-    raw_kind_ = (tag.element.flags & kIsScript) ? RawKind::kScript : RawKind::kText;
+    where_.mode = Mode::kRawText;
+    where_.raw_name = ElementName(buf_ + tag.name_begin, tag.name_end - tag.name_begin);
+    where_.raw_kind = (tag.element.flags & kIsScript) ? RawKind::kScript : RawKind::kText;
   }
 }
 

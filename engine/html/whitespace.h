@@ -24,28 +24,28 @@ inline void Scanner<kBest>::ScanWhitespace() {
   if (at >= end_) return;
   // While a formatting element is left open, a browser opens it again at
   // whitespace, and what follows lands inside the copy: the space stays.
-  const bool reopens = open_formatting_.Any();
+  const bool reopens = tree_.open_formatting.Any();
   // Text in a table itself is moved out in front of the table with the
   // whitespace around it, where that whitespace is shown.
-  const bool fosters = open_blocks_.Fosters();
+  const bool fosters = tree_.open_blocks.Fosters();
   const bool text_next = buf_[at] != '<' || ReadMarkup(at).kind == Markup::kText;
   // In an inline element moved out in front of a table, it lands beside
   // what else the table moves out, whatever tags come between: it stays.
-  const bool fostered = open_blocks_.InFosteredInline();
-  if (!fostered && after_break_ && !reopens && !(fosters && text_next) &&
+  const bool fostered = tree_.open_blocks.InFosteredInline();
+  if (!fostered && spacing_.after_break && !reopens && !(fosters && text_next) &&
       !ByteOrderMarkAfter(file_start, at)) {
     return;
   }
   if (!fostered && !text_next) {
     const MarkupAt& next = ReadMarkup(at);
-    if (in_head_ || (!reopens && next.effect == TagEffect::kBreaks && !(fosters && text_open_) &&
+    if (tree_.in_head || (!reopens && next.effect == TagEffect::kBreaks && !(fosters && spacing_.text_open) &&
                      !next.moves_content)) {
       return;
     }
   }
   // The space ends the text node before the comments, which stay where
   // that node has glyphs and more text follows them.
-  if (at != first_comment && text_open_ && text_next) read_ = first_comment;
+  if (at != first_comment && spacing_.text_open && text_next) read_ = first_comment;
   Put(' ');
 }
 
@@ -86,8 +86,8 @@ inline bool Scanner<kBest>::NoTextAfter(std::size_t at) {
       at = close + 1;
       continue;
     }
-    return !spaced || in_head_ ||
-           (!open_formatting_.Any() && next.effect == TagEffect::kBreaks && !next.moves_content);
+    return !spaced || tree_.in_head ||
+           (!tree_.open_formatting.Any() && next.effect == TagEffect::kBreaks && !next.moves_content);
   }
 }
 
