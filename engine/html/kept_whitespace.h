@@ -61,7 +61,8 @@ inline void Scanner<kBest>::ScanKeptWhitespace() {
   const ElementName raw_name =
       raw ? ElementName(buf_ + markup.name_begin, markup.name_end - markup.name_begin)
           : ElementName();
-  last_tag_.drop_slash = best_ && start && (markup.element.flags & kIsVoid) && tree_.foreign_depth == 0;
+  last_tag_.drop_slash =
+      best_ && start && (markup.element.flags & kIsVoid) && tree_.foreign_depth == 0;
   CopyTag(markup);
   if (where_.mode == Mode::kVerbatim) return;
   Opened(markup, start);

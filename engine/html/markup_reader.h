@@ -83,8 +83,8 @@ inline void Scanner<kBest>::ReadMarkupAt(std::size_t at, MarkupAt& markup) {
     markup.moves_content = !TableContentAt(tag_end);
   }
   markup.effect = tree_.open_blocks.StartTagEffect(markup.element, markup.hidden);
-  markup.dropped =
-      markup.element.block != BlockRole::kInline && tree_.open_blocks.StartTagDropped(markup.element);
+  markup.dropped = markup.element.block != BlockRole::kInline &&
+                   tree_.open_blocks.StartTagDropped(markup.element);
 }
 
 // Where the word HIDDEN, in any letter case, first begins from `at` on,

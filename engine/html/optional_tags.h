@@ -33,7 +33,8 @@ inline bool Scanner<kBest>::MayBeOptional(const ElementInfo& element, bool start
 template <bool kBest>
 inline bool Scanner<kBest>::MayLeaveOutEnd(const MarkupAt& tag, OpenBlocks::Element current,
                                            OpenBlocks::Element below, bool was_in_head) const {
-  if (tree_.foreign_depth > 0 || tree_.bounds_open > 0 || tree_.open_formatting.Any() || tree_.template_seen) {
+  if (tree_.foreign_depth > 0 || tree_.bounds_open > 0 || tree_.open_formatting.Any() ||
+      tree_.template_seen) {
     return false;
   }
   const ElementInfo& element = tag.element;
@@ -69,7 +70,8 @@ inline bool Scanner<kBest>::MayLeaveOutEnd(const MarkupAt& tag, OpenBlocks::Elem
 template <bool kBest>
 inline bool Scanner<kBest>::MayLeaveOutStart(const MarkupAt& tag, std::size_t written,
                                              bool before_body) const {
-  if (tree_.foreign_depth > 0 || write_ - written != tag.name_end - tag.name_begin + 2) return false;
+  if (tree_.foreign_depth > 0 || write_ - written != tag.name_end - tag.name_begin + 2)
+    return false;
   const ElementInfo& element = tag.element;
   // Only before the body begins: a stray one later
   // does nothing, but what the scan decided around the tags before it may

@@ -17,7 +17,8 @@ inline void Scanner<kBest>::ScanMarkup() {
       return;
     case Markup::kComment: {
       const Comment comment = ReadComment(read_);
-      if (comment.kind == CommentKind::kRemovable && (!spacing_.text_open || NoTextAfter(comment.end)) &&
+      if (comment.kind == CommentKind::kRemovable &&
+          (!spacing_.text_open || NoTextAfter(comment.end)) &&
           !ByteOrderMarkAfter(read_ == 0, comment.end)) {
         read_ = comment.end;  // whatever stood around it now meets
       } else if (comment.kind != CommentKind::kUnterminated) {
@@ -68,12 +69,14 @@ inline void Scanner<kBest>::ScanTag(const MarkupAt& tag) {
   const std::size_t written = write_;
   // What is open before the tag, where the tag may be one that goes.
   const bool optional = best_ && MayBeOptional(tag.element, start);
-  const OpenBlocks::Element current = optional ? tree_.open_blocks.Current() : OpenBlocks::Element{};
+  const OpenBlocks::Element current =
+      optional ? tree_.open_blocks.Current() : OpenBlocks::Element{};
   const OpenBlocks::Element below = optional ? tree_.open_blocks.Below(1) : OpenBlocks::Element{};
   if (!tag.dropped) spacing_.text_open = false;
   const std::uint16_t protects = kRawText | kKeepsWhitespace | kIsPlaintext;
   // A void element's "/" means nothing to a browser, but in foreign content.
-  last_tag_.drop_slash = best_ && start && (tag.element.flags & kIsVoid) && tree_.foreign_depth == 0;
+  last_tag_.drop_slash =
+      best_ && start && (tag.element.flags & kIsVoid) && tree_.foreign_depth == 0;
   if (start && (tag.element.flags & protects)) {
     // The start tag of a protected element is copied as it is, but at the
     // best level. The name is taken first: copying may write over the
@@ -86,7 +89,8 @@ inline void Scanner<kBest>::ScanTag(const MarkupAt& tag) {
     read_ = ReadTag<TagPolicy::kWrite>(tag.name_end).next;
     if (where_.mode == Mode::kVerbatim) return;
   }
-  if (tag.effect != TagEffect::kTransparent) spacing_.after_break = tag.effect == TagEffect::kBreaks;
+  if (tag.effect != TagEffect::kTransparent)
+    spacing_.after_break = tag.effect == TagEffect::kBreaks;
   const bool was_in_head = tree_.in_head;
   const bool before_body = !tree_.open_blocks.BodyStarted();
   Opened(tag, start);

@@ -38,8 +38,8 @@ inline void Scanner<kBest>::ScanWhitespace() {
   }
   if (!fostered && !text_next) {
     const MarkupAt& next = ReadMarkup(at);
-    if (tree_.in_head || (!reopens && next.effect == TagEffect::kBreaks && !(fosters && spacing_.text_open) &&
-                     !next.moves_content)) {
+    if (tree_.in_head || (!reopens && next.effect == TagEffect::kBreaks &&
+                          !(fosters && spacing_.text_open) && !next.moves_content)) {
       return;
     }
   }
@@ -87,7 +87,8 @@ inline bool Scanner<kBest>::NoTextAfter(std::size_t at) {
       continue;
     }
     return !spaced || tree_.in_head ||
-           (!tree_.open_formatting.Any() && next.effect == TagEffect::kBreaks && !next.moves_content);
+           (!tree_.open_formatting.Any() && next.effect == TagEffect::kBreaks &&
+            !next.moves_content);
   }
 }
 
