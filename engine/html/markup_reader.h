@@ -24,14 +24,16 @@ inline void Scanner<kBest>::ReadMarkupAt(std::size_t at, MarkupAt& markup) {
   markup.kind = Markup::kBogusComment;
   markup.effect = TagEffect::kInline;
   markup.hidden = markup.moves_content = markup.dropped = false;
+  // Tag open state (13.2.5.6).
   const std::uint8_t next = at + 1 < end_ ? buf_[at + 1] : 0;
   std::size_t name = 0;
   if (IsLetter(next)) {
     markup.kind = Markup::kStartTag;
     name = at + 1;
   } else if (next == '/') {
-    // "</" and no letter: a browser hides it up to the next ">", as a
-    // comment, or as nothing at all where the ">" comes at once.
+    // End tag open state (13.2.5.7). "</" and no letter: a browser hides it
+    // up to the next ">", as a bogus comment (13.2.5.41), or as nothing at
+    // all where the ">" comes at once.
     if (at + 2 >= end_ || !IsLetter(buf_[at + 2])) {
       markup.dropped = at + 2 < end_ && buf_[at + 2] == '>';
       return;
@@ -39,6 +41,8 @@ inline void Scanner<kBest>::ReadMarkupAt(std::size_t at, MarkupAt& markup) {
     markup.kind = Markup::kEndTag;
     name = at + 2;
   } else if (next == '!') {
+    // Markup declaration open state (13.2.5.42); anything but a comment or
+    // a DOCTYPE is a bogus comment (13.2.5.41) to the next ">".
     if (TextAt(at, kCommentOpen)) {
       markup.kind = Markup::kComment;
     } else if (FoldedTextAt(at, "<!doctype")) {
@@ -49,9 +53,11 @@ inline void Scanner<kBest>::ReadMarkupAt(std::size_t at, MarkupAt& markup) {
     }
     return;
   } else {
+    // "<?" is a bogus comment (13.2.5.41); anything else, text.
     if (next != '?') markup.kind = Markup::kText;
     return;
   }
+  // Tag name state (13.2.5.8).
   const std::size_t name_end = Find<kEndsTagName>(name + 1);
   markup.name_begin = name;
   markup.name_end = name_end;
@@ -116,11 +122,8 @@ inline std::size_t Scanner<kBest>::HiddenWordFrom(std::size_t at) const {
 // tag, or the table's end tag.
 template <bool kBest>
 inline bool Scanner<kBest>::TableContentAt(std::size_t at) const {
-  for (at = SkipSpaces(at); TextAt(at, kCommentOpen); at = SkipSpaces(at)) {
-    const Comment comment = ReadComment(at);
-    if (comment.kind == CommentKind::kUnterminated) return true;
-    at = comment.end;
-  }
+  at = SkipSpacesAndComments<CommentsSkipped::kAll>(at);
+  if (at == kNowhere) return true;
   if (at + 2 >= end_ || buf_[at] != '<') return false;
   if (EndTagAt(at, "table")) return true;
   const std::size_t name = at + 1;
@@ -131,16 +134,19 @@ inline bool Scanner<kBest>::TableContentAt(std::size_t at) const {
          element.block == BlockRole::kColumnGroup || element.block == BlockRole::kColumn;
 }
 
-// The comment that begins at `at`, ended the way a browser ends it.
+// The comment that begins at `at`, ended the way a browser ends it: the
+// comment states, 13.2.5.43 to 13.2.5.52.
 template <bool kBest>
 inline Comment Scanner<kBest>::ReadComment(std::size_t at) const {
   const std::size_t body = at + kCommentOpen.size();
   std::size_t end = 0;
   if (body < end_ && buf_[body] == '>') {
-    end = body + 1;  // <!-->
+    end = body + 1;  // <!-->: comment start state (13.2.5.43)
   } else if (body + 1 < end_ && buf_[body] == '-' && buf_[body + 1] == '>') {
-    end = body + 2;  // <!--->
+    end = body + 2;  // <!--->: comment start dash state (13.2.5.44)
   } else if (body < ahead_.comment_end_missing) {
+    // Comment end state (13.2.5.51) at "-->", comment end bang state
+    // (13.2.5.52) at "--!>"; a third "-" leaves the first in the comment.
     const std::string_view rest = View(body, end_);
     for (std::size_t dashes = rest.find("--"); dashes != std::string_view::npos;
          dashes = rest.find("--", dashes + 1)) {
@@ -162,6 +168,20 @@ inline Comment Scanner<kBest>::ReadComment(std::size_t at) const {
                     FoldedTextAt(body, "<![endif]") || FoldedTextAt(body, "noindex-->") ||
                     FoldedTextAt(body, "/noindex-->");
   return {kept ? CommentKind::kKept : CommentKind::kRemovable, end};
+}
+
+// Past the whitespace and the comments from `at` on; kNowhere where a
+// comment that the file ends in begins, which hides all the rest.
+template <bool kBest>
+template <CommentsSkipped kWhich>
+inline std::size_t Scanner<kBest>::SkipSpacesAndComments(std::size_t at) const {
+  for (at = SkipSpaces(at); TextAt(at, kCommentOpen); at = SkipSpaces(at)) {
+    const Comment comment = ReadComment(at);
+    if (kWhich == CommentsSkipped::kRemovable && comment.kind != CommentKind::kRemovable) break;
+    if (comment.kind == CommentKind::kUnterminated) return kNowhere;
+    at = comment.end;
+  }
+  return at;
 }
 
 // Whether an end tag for the element `name` (lower case) begins at `at`.

@@ -63,13 +63,9 @@ inline std::size_t Scanner<kBest>::LastGreaterEnd() const {
 template <bool kBest>
 inline bool Scanner<kBest>::NothingShownFrom(std::size_t at) {
   for (;;) {
-    at = SkipSpaces(at);
-    if (at >= end_) return true;
-    if (TextAt(at, kCommentOpen)) {
-      const Comment comment = ReadComment(at);
-      if (comment.kind == CommentKind::kUnterminated) return true;
-      at = comment.end;
-    } else if (FoldedTextAt(at, "</body") || FoldedTextAt(at, "</html")) {
+    at = SkipSpacesAndComments<CommentsSkipped::kAll>(at);
+    if (at == kNowhere || at >= end_) return true;
+    if (FoldedTextAt(at, "</body") || FoldedTextAt(at, "</html")) {
       if (at + 6 >= end_) return true;  // a tag the file ends in hides the rest
       if (!kEndsTagName[buf_[at + 6]]) return false;
       at = ReadTag<TagPolicy::kFind>(at + 6).close + 1;

@@ -81,6 +81,12 @@ struct Comment {
   std::size_t end;  // just after its ">"
 };
 
+// Which comments SkipSpacesAndComments passes over.
+enum class CommentsSkipped {
+  kAll,
+  kRemovable,  // it stops at a comment that stays
+};
+
 // Where the scan is, outside the tags it handles whole.
 enum class Mode {
   kText,
@@ -184,6 +190,8 @@ class Scanner {
   std::size_t HiddenWordFrom(std::size_t at) const;
   bool TableContentAt(std::size_t at) const;
   Comment ReadComment(std::size_t at) const;
+  template <CommentsSkipped kWhich>
+  std::size_t SkipSpacesAndComments(std::size_t at) const;
   bool EndTagAt(std::size_t at, std::string_view name) const;
 
   // Running text (running_text.h).

@@ -9,17 +9,12 @@ namespace skarvel::html {
 // A run of whitespace, with the comments that go within it, becomes one
 // space, or nothing where it touches the start or end of the file or a tag
 // around which no browser shows whitespace, or lies between tags in HEAD.
-//
 template <bool kBest>
 inline void Scanner<kBest>::ScanWhitespace() {
   const bool file_start = read_ == 0;
   std::size_t at = SkipSpaces(read_);
   const std::size_t first_comment = at;
-  while (TextAt(at, kCommentOpen)) {
-    const Comment comment = ReadComment(at);
-    if (comment.kind != CommentKind::kRemovable) break;
-    at = SkipSpaces(comment.end);
-  }
+  if (TextAt(at, kCommentOpen)) at = SkipSpacesAndComments<CommentsSkipped::kRemovable>(at);
   read_ = at;
   if (at >= end_) return;
   // While a formatting element is left open, a browser opens it again at
