@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "engine/html/cursor.h"
+#include "engine/html/element_style.h"
 #include "engine/html/kept_whitespace.h"
 #include "engine/html/markup_reader.h"
 #include "engine/html/optional_tags.h"
@@ -12,6 +13,7 @@
 #include "engine/html/scan_pass.h"
 #include "engine/html/scan_progress.h"
 #include "engine/html/scanner_class.h"
+#include "engine/html/style_sources.h"
 #include "engine/html/tag_reader.h"
 #include "engine/html/tags.h"
 #include "engine/html/whitespace.h"
@@ -43,26 +45,30 @@ Syntax SyntaxOfContent(std::string_view content) {
 }
 
 ScanResult CompactPadded(char* page, std::size_t size, ProgressDisplay& display, Syntax syntax,
-                         Level level) {
-  if (syntax == Syntax::kByContent) syntax = SyntaxOfContent(std::string_view(page, size));
+                         Level level, const css::WhitespaceStyle* style) {
+  const std::string_view content(page, size);
+  if (syntax == Syntax::kByContent) syntax = SyntaxOfContent(content);
+  const html::ElementStyle element_style(style != nullptr ? *style : html::ReadOwnStyle(content));
   if (level == Level::kBest && syntax == Syntax::kHtml) {
-    return Scanner<true>(page, size, display, syntax).Run();
+    return Scanner<true>(page, size, display, syntax, element_style).Run();
   }
-  return Scanner<false>(page, size, display, syntax).Run();
+  return Scanner<false>(page, size, display, syntax, element_style).Run();
 }
 
 }  // namespace
 
-ScanResult Compact(PaddedPage& page, ProgressDisplay& display, Syntax syntax, Level level) {
-  const ScanResult result = CompactPadded(page.Body(), page.Size(), display, syntax, level);
+ScanResult Compact(PaddedPage& page, ProgressDisplay& display, Syntax syntax, Level level,
+                   const css::WhitespaceStyle* style) {
+  const ScanResult result = CompactPadded(page.Body(), page.Size(), display, syntax, level, style);
   page.Resize(result.length);
   return result;
 }
 
-ScanResult Compact(std::string& page, ProgressDisplay& display, Syntax syntax, Level level) {
+ScanResult Compact(std::string& page, ProgressDisplay& display, Syntax syntax, Level level,
+                   const css::WhitespaceStyle* style) {
   const std::size_t size = page.size();
   page.append(PaddedPage::kTail);
-  const ScanResult result = CompactPadded(page.data(), size, display, syntax, level);
+  const ScanResult result = CompactPadded(page.data(), size, display, syntax, level, style);
   page.resize(result.length);
   return result;
 }

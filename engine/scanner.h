@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/css/whitespace_style.h"
 #include "engine/padded_page.h"
 #include "engine/progress.h"
 #include "skarvel/level.h"
@@ -22,14 +23,17 @@ struct ScanResult {
 // it begins with an XML declaration.
 enum class Syntax { kHtml, kXml, kByContent };
 
-// Compacts `page` in place and sizes it to the result.
+// Compacts `page` in place and sizes it to the result. `style`: what the
+// CSS the page sees does to its whitespace, as its caller read it, linked
+// stylesheets included; where none is given, the page's own STYLE elements
+// are read. STYLE attributes are read as the scan meets them.
 ScanResult Compact(PaddedPage& page, ProgressDisplay& display, Syntax syntax = Syntax::kByContent,
-                   Level level = Level::kDefault);
+                   Level level = Level::kDefault, const css::WhitespaceStyle* style = nullptr);
 
 // Compacts `page` in place: the tail is put after it in its own buffer,
 // which grows only where it has no room for it.
 ScanResult Compact(std::string& page, ProgressDisplay& display, Syntax syntax = Syntax::kByContent,
-                   Level level = Level::kDefault);
+                   Level level = Level::kDefault, const css::WhitespaceStyle* style = nullptr);
 
 // Compacts `content` and returns the result.
 std::string CompactText(std::string_view content, ProgressDisplay& display,

@@ -238,6 +238,50 @@ TEST(ScannerTest, HiddenElementsAreTransparent) {
   }
 }
 
+// The page's CSS may lay a block element out inline-level, or not at all,
+// or make it keep its whitespace: the whitespace beside its tags may show.
+TEST(ScannerStyleTest, InlineLevelBoxesKeepTheSpaceBesideTheirTags) {
+  ExpectCompacts({
+      // By name, class, ID and STYLE attribute, from a STYLE before or after.
+      {"<style>nav·li{display:inline-block}</style><nav><ul>␊<li>Apache</li>␊<li>Python</li>␊"
+       "</ul></nav>",
+       "<style>nav·li{display:inline-block}</style><nav><ul><li>Apache</li>·<li>Python</li>"
+       "</ul></nav>"},
+      {"<ul>␊<li>a</li>␊<li>b</li>␊</ul><style>LI{display:inline}</style>",
+       "<ul><li>a</li>·<li>b</li></ul><style>LI{display:inline}</style>"},
+      {"<style>.i{display:inline}</style><div>␊<p·class=\"a·I\">x</p>␊<p·class=i>y</p>␊</div>",
+       "<style>.i{display:inline}</style><div><p·class=\"a·I\">x</p>·<p·class=i>y</p></div>"},
+      {"<style>#m{float:left}</style>a␊<div·id=m>x</div>␊b",
+       "<style>#m{float:left}</style>a·<div·id=m>x</div>·b"},
+      {"a␊<div·style=\"display:inline\">x</div>␊b", "a·<div·style=display:inline>x</div>·b"},
+      {"a␊<div·style=\"display:none\">x</div>␊b", "a·<div·style=display:none>x</div>·b"},
+      // The end tag of an element its start tag's attributes made inline.
+      {"<style>.i{display:inline}</style><div·class=i>x</div>␊y<div>z</div>␊w",
+       "<style>.i{display:inline}</style><div·class=i>x</div>·y<div>z</div>w"},
+      // A flex container's items show no whitespace between them.
+      {"<style>ul{display:flex}</style><ul>␊<li>a</li>␊<li>b</li>␊</ul>",
+       "<style>ul{display:flex}</style><ul><li>a</li><li>b</li></ul>"},
+      // What the reader cannot follow may reach any element, HEAD's too.
+      {"<head>␊<title>t</title>␊<style>[data-x]{display:inline}</style>␊</head>"
+       "<div>␊<p>a</p>␊<p>b</p></div>",
+       "<head>·<title>t</title>·<style>[data-x]{display:inline}</style>·</head>"
+       "<div>·<p>a</p>·<p>b</p></div>"},
+  });
+}
+
+TEST(ScannerStyleTest, ElementsThatKeepTheirWhitespaceAreCopiedAsPre) {
+  ExpectCompacts({
+      {"<style>.c{white-space:pre-wrap}</style><div·class=c>␊a··b␊</div>␊<p>x··y</p>",
+       "<style>.c{white-space:pre-wrap}</style><div·class=c>␊a··b␊</div><p>x·y</p>"},
+      {"<style>code{white-space:pre}</style><p><code>a··<b>b</b>··</code>··c</p>",
+       "<style>code{white-space:pre}</style><p><code>a··<b>b</b>··</code>·c</p>"},
+      {"<p><span·style=\"white-space:pre\">a··b</span>··c</p>",
+       "<p><span·style=white-space:pre>a··b</span>·c</p>"},
+      {"<style>*{white-space:pre}</style>␊<p>a··b</p>␊",
+       "<style>*{white-space:pre}</style>␊<p>a··b</p>␊"},
+  });
+}
+
 TEST(ScannerTest, CommentsThatGoAreTransparent) {
   ExpectCompacts({
       {"<p>·<!--x-->·a", "<p>a"},
@@ -652,7 +696,13 @@ std::string RandomPage(std::mt19937& random) {
                                                   "a=\"b\"",
                                                   "x=\"=\" ",
                                                   "<a b=\"c\"/d>",
-                                                  "<?x?>"};
+                                                  "<?x?>",
+                                                  "<style>li{display:inline}</style>",
+                                                  "<style>.x{white-space:pre}</style>",
+                                                  "<li class=x>",
+                                                  "<div style=\"display:inline\">",
+                                                  "</li>",
+                                                  "<ul>"};
   std::string page;
   const int count = static_cast<int>(random() % 40);
   for (int i = 0; i < count; ++i) page += pieces[random() % pieces.size()];

@@ -24,6 +24,7 @@ inline void Scanner<kBest>::ReadMarkupAt(std::size_t at, MarkupAt& markup) {
   markup.kind = Markup::kBogusComment;
   markup.effect = TagEffect::kInline;
   markup.hidden = markup.moves_content = markup.dropped = false;
+  markup.inline_by_attributes = markup.keeps_whitespace = false;
   // Tag open state (13.2.5.6).
   const std::uint8_t next = at + 1 < end_ ? buf_[at + 1] : 0;
   std::size_t name = 0;
@@ -68,6 +69,9 @@ inline void Scanner<kBest>::ReadMarkupAt(std::size_t at, MarkupAt& markup) {
         (markup.element.block == BlockRole::kDocument && !(markup.element.flags & kIsHead));
     markup.effect = tree_.open_blocks.EndTagEffect(
         markup.element, last && NothingShownFrom(ReadTag<TagPolicy::kFind>(name_end).close + 1));
+    if (markup.effect == TagEffect::kBreaks && StyledInline(markup.element)) {
+      markup.effect = TagEffect::kInline;
+    }
     // Of inline elements only the formatting ones are followed; any other
     // end tag may close nothing.
     markup.dropped = markup.element.block == BlockRole::kInline
@@ -77,7 +81,8 @@ inline void Scanner<kBest>::ReadMarkupAt(std::size_t at, MarkupAt& markup) {
   }
   std::size_t tag_end = name_end + 1;
   if ((markup.element.flags & kBreaksText) && name_end < end_ && buf_[name_end] != '>' &&
-      (markup.element.block == BlockRole::kTable || HiddenWordFrom(name_end) < end_)) {
+      (markup.element.block == BlockRole::kTable ||
+       WordFrom(name_end, "hidden", 2, ahead_.hidden_word) < end_)) {
     const TagRead found = ReadTag<TagPolicy::kFind>(name_end);
     markup.hidden = found.hidden;
     tag_end = found.close + 1;
@@ -91,30 +96,86 @@ inline void Scanner<kBest>::ReadMarkupAt(std::size_t at, MarkupAt& markup) {
   markup.effect = tree_.open_blocks.StartTagEffect(markup.element, markup.hidden);
   markup.dropped = markup.element.block != BlockRole::kInline &&
                    tree_.open_blocks.StartTagDropped(markup.element);
+  StyleStartTag(markup, name_end);
 }
 
-// Where the word HIDDEN, in any letter case, first begins from `at` on,
-// or end_. A tag's attributes are read for HIDDEN only where the word may
-// be among them: most pages hold it nowhere, or far from most tags. The
-// last answer is kept for the places before it.
+// Whether the page's CSS may make the element inline-level, where its end
+// tag closes it: by its name, or by the attributes of a start tag of its
+// name still open.
 template <bool kBest>
-inline std::size_t Scanner<kBest>::HiddenWordFrom(std::size_t at) const {
-  if (at >= ahead_.hidden_word_from && at <= ahead_.hidden_word) return ahead_.hidden_word;
-  ahead_.hidden_word_from = at;
-  ahead_.hidden_word = end_;
-  // Found by its "dd": rare in text, and one look at two vectors.
+inline bool Scanner<kBest>::StyledInline(const ElementInfo& element) const {
+  return style_.EveryElementInline() || style_.InlineByName(element) ||
+         tree_.styled_open[element.id] > 0;
+}
+
+// What the page's CSS does to the element whose start tag `markup` is: a
+// box that may be inline-level lets the whitespace beside its tags show,
+// and an element that may keep its whitespace is copied as PRE is.
+template <bool kBest>
+inline void Scanner<kBest>::StyleStartTag(MarkupAt& markup, std::size_t name_end) {
+  const ElementInfo& element = markup.element;
+  if (markup.effect == TagEffect::kBreaks &&
+      (style_.EveryElementInline() || style_.InlineByName(element))) {
+    markup.effect = TagEffect::kInline;
+  }
+  // Protected elements keep what they hold already; void ones hold nothing.
+  const bool may_keep = !(element.flags & (kRawText | kKeepsWhitespace | kIsPlaintext | kIsVoid));
+  if (may_keep) {
+    markup.keeps_whitespace =
+        element.id != 0
+            ? style_.KeepsById(element)
+            : style_.KeepsPlainNames() &&
+                  style_.KeepsPlainName(
+                      ElementName(buf_ + markup.name_begin, name_end - markup.name_begin).View());
+  }
+  const bool ask_inline = markup.effect == TagEffect::kBreaks;
+  const bool ask_keep = may_keep && !markup.keeps_whitespace;
+  if (!ask_inline && !ask_keep) return;
+  if (name_end >= end_ || buf_[name_end] == '>') return;  // no attributes
+  const bool by_attributes =
+      (ask_inline && style_.InlineByAttributes()) || (ask_keep && style_.KeepsByAttributes());
+  if (!by_attributes && WordFrom(name_end, "style", 2, ahead_.style_word) >= end_) return;
+  const TagRead found = ReadTag<TagPolicy::kFind>(name_end);
+  const std::string_view class_value = ValueOf(found.class_value);
+  const std::string_view id_value = ValueOf(found.id_value);
+  bool inline_level = ask_inline && style_.InlineByAttributes(class_value, id_value);
+  bool keeps = ask_keep && style_.KeepsByAttributes(class_value, id_value);
+  if (found.style_value.begin != kNowhere) {
+    const css::DeclarationEffect declared = css::ReadStyleAttribute(ValueOf(found.style_value));
+    inline_level = inline_level || (ask_inline && declared.inline_level);
+    keeps = keeps || (ask_keep && declared.keeps_whitespace);
+  }
+  if (inline_level) {
+    markup.effect = TagEffect::kInline;
+    markup.inline_by_attributes = true;
+  }
+  markup.keeps_whitespace = markup.keeps_whitespace || keeps;
+}
+
+// Where `word` (lower case), in any letter case, first begins from `at`
+// on, or end_. A tag's attributes are read for a word such as HIDDEN only
+// where the word may be among them: most pages hold it nowhere, or far from
+// most tags. Found by its bytes at `pair` and the next, rare in text, with
+// one look at two vectors; the last answer is kept for the places before it.
+template <bool kBest>
+inline std::size_t Scanner<kBest>::WordFrom(std::size_t at, std::string_view word, std::size_t pair,
+                                            WordSearch& search) const {
+  if (at >= search.from && at <= search.found) return search.found;
+  search.from = at;
+  search.found = end_;
   const ByteVector lower = ByteVector::Splat(0x20);
-  const ByteVector d = ByteVector::Splat('d');
-  for (std::size_t pair = at + 2; pair < end_; pair += ByteVector::kSize) {
-    std::uint32_t marked = (((ByteVector::Load(buf_ + pair) | lower) == d) &
-                            ((ByteVector::Load(buf_ + pair + 1) | lower) == d))
+  const ByteVector first = ByteVector::Splat(static_cast<std::uint8_t>(word[pair]));
+  const ByteVector second = ByteVector::Splat(static_cast<std::uint8_t>(word[pair + 1]));
+  for (std::size_t look = at + pair; look < end_; look += ByteVector::kSize) {
+    std::uint32_t marked = (((ByteVector::Load(buf_ + look) | lower) == first) &
+                            ((ByteVector::Load(buf_ + look + 1) | lower) == second))
                                .Mask();
     for (; marked != 0; marked &= marked - 1) {
-      const std::size_t word = pair + static_cast<std::size_t>(std::countr_zero(marked)) - 2;
-      if (FoldedTextAt(word, "hidden")) return ahead_.hidden_word = word;
+      const std::size_t begin = look + static_cast<std::size_t>(std::countr_zero(marked)) - pair;
+      if (FoldedTextAt(begin, word)) return search.found = begin;
     }
   }
-  return ahead_.hidden_word;
+  return search.found;
 }
 
 // Whether a tag that a table holds as its own begins at `at`, past
@@ -166,8 +227,19 @@ inline Comment Scanner<kBest>::ReadComment(std::size_t at) const {
   }
   const bool kept = TextAt(body, "#") || TextAt(body, "!") || FoldedTextAt(body, "[if") ||
                     FoldedTextAt(body, "<![endif]") || FoldedTextAt(body, "noindex-->") ||
-                    FoldedTextAt(body, "/noindex-->");
+                    FoldedTextAt(body, "/noindex-->") || HoldsStyleTag(body, end);
   return {kept ? CommentKind::kKept : CommentKind::kRemovable, end};
+}
+
+// Whether a STYLE or LINK tag stands between `at` and `end`. The page's CSS
+// is found by a quick look that takes such tags in comments too, so a
+// comment that holds one stays: a second run finds the same CSS.
+template <bool kBest>
+inline bool Scanner<kBest>::HoldsStyleTag(std::size_t at, std::size_t end) const {
+  for (at = FindByte(at, end, '<'); at < end; at = FindByte(at + 1, end, '<')) {
+    if (FoldedTextAt(at + 1, "style") || FoldedTextAt(at + 1, "link")) return true;
+  }
+  return false;
 }
 
 // Past the whitespace and the comments from `at` on; kNowhere where a

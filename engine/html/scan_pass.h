@@ -15,6 +15,8 @@ inline ScanResult Scanner<kBest>::Run() {
   // here can follow; and a form feed inside a tag, made a space, would
   // leave a second run to compact the rest.
   if (FindByte(read_, end_, '\f') < end_) where_.mode = Mode::kVerbatim;
+  // CSS that may make any element keep its whitespace leaves none to take.
+  if (style_.EveryElementKeeps()) where_.mode = Mode::kVerbatim;
   if (end_ == 0) return {0, false};
   Housekeeping();
   for (;;) {

@@ -10,7 +10,9 @@
 #include <cassert>
 #include <cstdint>
 #include <cstring>
+#include "engine/css/whitespace_style.h"
 #include "engine/elements.h"
+#include "engine/html/element_style.h"
 #include "engine/html/html_bytes.h"
 #include "engine/html/text_run.h"
 #include "engine/open_blocks.h"
@@ -68,6 +70,11 @@ struct MarkupAt {
   // browser moves that content out in front of the table, next to what
   // precedes it, and the whitespace between them stays.
   bool moves_content = false;
+  // The page's CSS, by the tag's CLASS, ID or STYLE attribute, may make
+  // the element inline-level: its end tag keeps the whitespace beside it too.
+  bool inline_by_attributes = false;
+  // The page's CSS may make the element keep its whitespace.
+  bool keeps_whitespace = false;
 };
 
 enum class CommentKind {
@@ -152,7 +159,8 @@ class ElementName {
 template <bool kBest>
 class Scanner {
  public:
-  Scanner(char* page, std::size_t size, ProgressDisplay& display, Syntax syntax)
+  Scanner(char* page, std::size_t size, ProgressDisplay& display, Syntax syntax,
+          const ElementStyle& style)
       : xml_(syntax == Syntax::kXml),
         buf_(reinterpret_cast<std::uint8_t*>(page)),
         total_(size + kProgressPad),
@@ -160,6 +168,7 @@ class Scanner {
         read_(0),
         write_(0),
         last_greater_end_(LastGreaterEnd()),
+        style_(style),
         display_(display) {}
 
   ScanResult Run();
@@ -183,13 +192,22 @@ class Scanner {
   template <const ByteClass& kClass>
   std::size_t Find(std::size_t at) const;
   std::string_view View(std::size_t from, std::size_t to) const;
+  template <typename Span>
+  std::string_view ValueOf(const Span& span) const {
+    return span.begin == kNowhere ? std::string_view() : View(span.begin, span.end);
+  }
 
   // What a "<" begins (markup_reader.h).
   const MarkupAt& ReadMarkup(std::size_t at);
   void ReadMarkupAt(std::size_t at, MarkupAt& markup);
-  std::size_t HiddenWordFrom(std::size_t at) const;
+  struct WordSearch;
+  std::size_t WordFrom(std::size_t at, std::string_view word, std::size_t pair,
+                       WordSearch& search) const;
+  void StyleStartTag(MarkupAt& markup, std::size_t name_end);
+  bool StyledInline(const ElementInfo& element) const;
   bool TableContentAt(std::size_t at) const;
   Comment ReadComment(std::size_t at) const;
+  bool HoldsStyleTag(std::size_t at, std::size_t end) const;
   template <CommentsSkipped kWhich>
   std::size_t SkipSpacesAndComments(std::size_t at) const;
   bool EndTagAt(std::size_t at, std::string_view name) const;
@@ -204,6 +222,9 @@ class Scanner {
   // Whitespace (whitespace.h).
   void ScanWhitespace();
   bool NoTextAfter(std::size_t at);
+  // In HEAD, where whitespace between tags goes, unless the page's CSS
+  // may lay out any element, HEAD's own included.
+  bool InHeadUnstyled() const { return tree_.in_head && !style_.EveryElementInline(); }
 
   // Tags and comments (tags.h).
   void ScanMarkup();
@@ -239,6 +260,12 @@ class Scanner {
     kFind,   // only finds its end and a HIDDEN attribute, changing nothing
   };
 
+  // Where an attribute's value is, if the tag has the attribute.
+  struct ValueSpan {
+    std::size_t begin = kNowhere;
+    std::size_t end = kNowhere;
+  };
+
   // What reading a tag found.
   struct TagRead {
     // After the tag's ">"; or, for a tag the file ends in, where the rest of
@@ -246,6 +273,10 @@ class Scanner {
     std::size_t next = 0;
     std::size_t close = 0;  // where the tag's ">" is, as far as it was read
     bool hidden = false;    // a HIDDEN attribute, as far as it was read
+    // With kFind: the attributes the page's CSS may ask about.
+    ValueSpan class_value;
+    ValueSpan id_value;
+    ValueSpan style_value;
   };
 
   template <TagPolicy kPolicy>
@@ -277,14 +308,21 @@ class Scanner {
   std::int64_t StepDeficit() const;
   void Housekeeping();
 
+  // Where a word first begins (`found`) from `from` on.
+  struct WordSearch {
+    std::size_t from = 1;
+    std::size_t found = 0;
+  };
+
   // What looking ahead found, kept so that no place is looked at twice.
   struct Lookahead {
     // No comment whose body begins here or later ends: the scan looks ahead
     // at comments out of order, so this is a place, not a flag.
     std::size_t comment_end_missing = kNowhere;
-    // The word HIDDEN first begins at hidden_word from hidden_word_from on.
-    std::size_t hidden_word_from = 1;
-    std::size_t hidden_word = 0;
+    // The words HIDDEN and STYLE: where each first begins from where it
+    // was last looked for on.
+    WordSearch hidden_word;
+    WordSearch style_word;
     // What the "<" at markup_at begins.
     std::size_t markup_at = kNowhere;
     MarkupAt markup{};
@@ -301,6 +339,9 @@ class Scanner {
     std::size_t foreign_depth = 0;  // SVG and MATH elements open
     std::size_t bounds_open = 0;    // BUTTON and SELECT elements open, or more
     bool template_seen = false;
+    // By element id: start tags that the page's CSS made inline-level by
+    // their attributes, less the end tags of their name since.
+    std::array<std::uint32_t, 256> styled_open{};
   };
 
   // What decides whether whitespace written now shows.
@@ -343,6 +384,7 @@ class Scanner {
   std::size_t read_;
   std::size_t write_;
   const std::size_t last_greater_end_;  // just after the file's last ">", or 0
+  const ElementStyle& style_;           // what the page's CSS does to its elements
   mutable Lookahead ahead_;
   Tree tree_;
   Spacing spacing_;

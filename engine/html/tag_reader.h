@@ -45,8 +45,16 @@ inline typename Scanner<kBest>::TagRead Scanner<kBest>::ReadTag(std::size_t at) 
     }
     const std::size_t name = at;
     at = AttributeName<compact>(at, at > space, state);
+    // The attribute whose value the page's CSS may ask about, if this is one.
+    ValueSpan* styled = nullptr;
     if constexpr (find) {
-      if (at - name == 6 && FoldedTextAt(name, "hidden")) read.hidden = true;
+      const std::size_t length = at - name;
+      if (length == 6 && FoldedTextAt(name, "hidden")) read.hidden = true;
+      if (length == 5 && FoldedTextAt(name, "class")) styled = &read.class_value;
+      if (length == 2 && FoldedTextAt(name, "id")) styled = &read.id_value;
+      if (length == 5 && FoldedTextAt(name, "style")) styled = &read.style_value;
+      // The first of two attributes of one name is the one a browser keeps.
+      if (styled != nullptr && styled->begin != kNowhere) styled = nullptr;
     }
     // After attribute name state (13.2.5.34): whitespace, then "=" or not.
     const std::size_t equals = SkipSpaces(at);
@@ -65,10 +73,13 @@ inline typename Scanner<kBest>::TagRead Scanner<kBest>::ReadTag(std::size_t at) 
         read.next = value;
         return read;
       }
+      if (styled != nullptr) *styled = {value + 1, at - 1};
       // After attribute value (quoted) state (13.2.5.39): the next
       // attribute's name, "/" or ">" is read from here as after a space.
     } else if (quote != '>') {
+      const std::size_t value = at;
       at = AttributeValueUnquoted<compact>(at, state);
+      if (styled != nullptr) *styled = {value, at};
     }
   }
 }

@@ -77,6 +77,13 @@ inline void Scanner<kBest>::ScanTag(const MarkupAt& tag) {
   // A void element's "/" means nothing to a browser, but in foreign content.
   last_tag_.drop_slash =
       best_ && start && (tag.element.flags & kIsVoid) && tree_.foreign_depth == 0;
+  // Taken before the tag is written over, as Protect takes its name.
+  const ElementName styled_keep =
+      start && tag.keeps_whitespace
+          ? ElementName(buf_ + tag.name_begin, tag.name_end - tag.name_begin)
+          : ElementName();
+  const bool styled_keeps = start && tag.keeps_whitespace;
+  const bool inline_by_attributes = start && tag.inline_by_attributes;
   if (start && (tag.element.flags & protects)) {
     // The start tag of a protected element is copied as it is, but at the
     // best level. The name is taken first: copying may write over the
@@ -94,6 +101,18 @@ inline void Scanner<kBest>::ScanTag(const MarkupAt& tag) {
   const bool was_in_head = tree_.in_head;
   const bool before_body = !tree_.open_blocks.BodyStarted();
   Opened(tag, start);
+  std::uint32_t& styled_open = tree_.styled_open[tag.element.id];
+  if (inline_by_attributes && !(tag.element.flags & kIsVoid) && !last_tag_.self_closed) {
+    ++styled_open;
+  } else if (!start && styled_open > 0) {
+    --styled_open;
+  }
+  if (styled_keeps && !last_tag_.self_closed) {
+    // Its whitespace may show: kept as PRE's is, to its end tag.
+    where_.mode = Mode::kKeepWhitespace;
+    where_.keep_depth = 1;
+    where_.keep_name = styled_keep;
+  }
   // Not after a space: the space was kept for what this tag does, and
   // next to another tag a second run might take it away.
   const bool spaced = written > 0 && buf_[written - 1] == ' ';

@@ -33,8 +33,8 @@ inline void Scanner<kBest>::ScanWhitespace() {
   }
   if (!fostered && !text_next) {
     const MarkupAt& next = ReadMarkup(at);
-    if (tree_.in_head || (!reopens && next.effect == TagEffect::kBreaks &&
-                          !(fosters && spacing_.text_open) && !next.moves_content)) {
+    if (InHeadUnstyled() || (!reopens && next.effect == TagEffect::kBreaks &&
+                             !(fosters && spacing_.text_open) && !next.moves_content)) {
       return;
     }
   }
@@ -81,7 +81,7 @@ inline bool Scanner<kBest>::NoTextAfter(std::size_t at) {
       at = close + 1;
       continue;
     }
-    return !spaced || tree_.in_head ||
+    return !spaced || InHeadUnstyled() ||
            (!tree_.open_formatting.Any() && next.effect == TagEffect::kBreaks &&
             !next.moves_content);
   }

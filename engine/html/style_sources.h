@@ -1,0 +1,28 @@
+// Where a page's CSS comes from: the text of its STYLE elements, the
+// stylesheets it links, and the base its addresses are resolved from.
+// Found by a quick look for the tags, not by the scan: a STYLE or LINK that
+// a browser would not take (in a comment, say) is taken too, which can only
+// keep more whitespace.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/css/whitespace_style.h"
+
+namespace skarvel::html {
+
+struct StyleSources {
+  std::vector<std::string_view> style_texts;  // of STYLE elements, HTML's and SVG's
+  std::vector<std::string> linked;            // LINK rel=stylesheet addresses, as written
+  std::string base;                           // the first BASE's address, if any
+};
+
+StyleSources FindStyleSources(std::string_view page);
+
+// What the page's own STYLE elements do to its whitespace.
+css::WhitespaceStyle ReadOwnStyle(const StyleSources& sources);
+css::WhitespaceStyle ReadOwnStyle(std::string_view page);
+
+}  // namespace skarvel::html
