@@ -49,6 +49,7 @@ class Run {
         texts_(output.language) {}
 
   int Go() {
+    style_sheets_.emplace(file_system_, options_.assume_default_css);
     FileIdentity named, standard_output;
     output_is_stdout_ = options_.output && *options_.output != "-" &&
                         file_system_.Identify(*options_.output, &named).ok() &&
@@ -95,13 +96,27 @@ class Run {
     std::vector<FileCopy> copies;
   };
 
-  CompactOptions FileOptions() const {
+  // For the page `target`, where given: its stylesheets are found from the
+  // site root, by default the folder it was walked from.
+  CompactOptions FileOptions(const Target* target = nullptr) {
     return {.write = !options_.dry_run,
             .backup = !options_.no_backup,
             .force = options_.force,
             .page_extensions = &options_.extensions,
             .level = options_.best ? Level::kBest : Level::kDefault,
-            .backup_folder = options_.backup_dir};
+            .backup_folder = options_.backup_dir,
+            .style_sheets = &*style_sheets_,
+            .site_root = !options_.site_root.empty() ? options_.site_root
+                         : target != nullptr         ? target->root
+                                                     : std::string()};
+  }
+
+  // With -v, the stylesheets a page links that could not be read.
+  void ReportUnreadStylesheets(const std::string& path, const CompactReport& report) {
+    if (!options_.verbose) return;
+    for (const std::string& address : report.unread_stylesheets) {
+      Report(texts_.UnreadStylesheetLine(path, address));
+    }
   }
 
   // --restore and --delete-backups, file by file.
@@ -124,13 +139,15 @@ class Run {
     if (!status.ok()) {
       // Reported as it is.
     } else if (options_.delete_backups) {
-      status = DeleteBackup(path, target.Found(), file_system_, FileOptions(), &backup, &done);
+      status =
+          DeleteBackup(path, target.Found(), file_system_, FileOptions(&target), &backup, &done);
     } else {
       std::vector<std::string> suffixes;
       for (const EncodingName& encoding : Encodings()) {
         suffixes.push_back(CopySuffix(encoding.name));
       }
-      status = RestoreFile(path, target.Found(), file_system_, FileOptions(), suffixes, &backup);
+      status =
+          RestoreFile(path, target.Found(), file_system_, FileOptions(&target), suffixes, &backup);
     }
     if (options_.json) {
       const std::string_view action =
@@ -206,12 +223,13 @@ class Run {
     if (!OutputIsStdout() && !OutputIsWritable(target.path)) return kExitFileFailed;
     std::string compacted;
     CompactReport report;
-    const Status status =
-        CompactFileCopy(target.path, file_system_, display_, &compacted, &report, FileOptions());
+    const Status status = CompactFileCopy(target.path, file_system_, display_, &compacted, &report,
+                                          FileOptions(&target));
     if (!status.ok()) {
       Report(ErrorLine(texts_.FailureMessage(status)));
       return kExitFileFailed;
     }
+    ReportUnreadStylesheets(target.path, report);
     return Deliver(target.path, report.size_before, compacted);
   }
 
@@ -367,7 +385,7 @@ class Run {
           PreparedFile file;
           PaddedPage compacted;
           if (Status ready = PrepareFile(targets[i].path, targets[i].Found(), file_system_, none,
-                                         FileOptions(), &file, &compacted);
+                                         FileOptions(&targets[i]), &file, &compacted);
               !ready.ok()) {
             Store(i, {ready, {}, {}, {}});
             continue;
@@ -413,14 +431,14 @@ class Run {
     } else if (options_.to_stdout || options_.dry_run) {
       // Only read: a dry run works on read-only files too.
       result.status = CompactFileCopy(target.path, file_system_, display, &result.page,
-                                      &result.report, FileOptions());
+                                      &result.report, FileOptions(&target));
       if (options_.dry_run) std::string().swap(result.page);
     } else {
       display.Show();
       PreparedFile file;
       PaddedPage compacted;
-      result.status = PrepareFile(target.path, target.Found(), file_system_, display, FileOptions(),
-                                  &file, &compacted);
+      result.status = PrepareFile(target.path, target.Found(), file_system_, display,
+                                  FileOptions(&target), &file, &compacted);
       display.Hide();
       if (result.status.ok()) {
         AddCopies(file, compacted);
@@ -478,6 +496,7 @@ class Run {
       if (options_.verbose || options_.dry_run) {
         Report(texts_.SizesLine(path, result.report.size_before, result.report.size_after));
       }
+      ReportUnreadStylesheets(path, result.report);
       ReportCopies(path, result.copies);
     }
     if (options_.json) {
@@ -527,6 +546,8 @@ class Run {
   ProgressDisplay& display_;
   const CommandLineOutput& output_;
   const Texts texts_;
+  // Read once for the run, shared by its threads; made once the options are read.
+  std::optional<StyleSheets> style_sheets_;
 
   std::mutex mutex_;
   std::condition_variable changed_;

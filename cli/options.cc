@@ -161,6 +161,30 @@ constexpr OptionSpec kOptions[] = {
       "временем изменения и правами; актуальные копии не пишутся заново"},
      SetPrecompress},
     {'\0',
+     "site-root",
+     {"DIR", "ПАПКА"},
+     {"the site's root folder, where stylesheet addresses beginning with "
+      "\"/\" lead (by default the folder given to -r, or the page's own); "
+      "no stylesheet outside it is read",
+      "корневая папка сайта, куда ведут адреса таблиц стилей, начинающиеся "
+      "с \"/\" (по умолчанию папка, заданная с -r, или папка страницы); "
+      "таблицы стилей вне её не читаются"},
+     [](std::string_view value, const Texts& texts, Options& o) -> std::optional<UsageError> {
+       if (value.empty()) return UsageError{texts.MissingArgument("--site-root")};
+       o.site_root = std::string(value);
+       return std::nullopt;
+     }},
+    {'\0',
+     "assume-default-css",
+     {},
+     {"take stylesheets that cannot be read (on another host, outside the "
+      "site root) to leave blocks alone, instead of keeping a space beside "
+      "every block's tags for them",
+      "считать, что таблицы стилей, которые не прочесть (на другом сервере, "
+      "вне корня сайта), не меняют блоков, а не оставлять ради них пробел у "
+      "тегов каждого блока"},
+     Set<&Options::assume_default_css>},
+    {'\0',
      "backup-dir",
      {"DIR", "ПАПКА"},
      {"keep backups not beside the files but in DIR, at each file's full "

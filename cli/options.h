@@ -31,6 +31,8 @@ struct Options {
   bool restore = false;
   bool delete_backups = false;
   std::string backup_dir;             // empty: backups beside the files
+  std::string site_root;              // empty: the folder named to -r, or the page's
+  bool assume_default_css = false;    // stylesheets not read leave blocks alone
   std::vector<Encoding> precompress;  // copies to write beside each page
   unsigned jobs = 0;                  // 0: as many as there are cores
   std::optional<std::string> output;

@@ -32,6 +32,7 @@ class TreeWalk {
     std::vector<Target> targets;
     for (const std::string& path : paths) {
       if (options_.recursive && file_system_.IsFolder(path)) {
+        walk_root_ = path;
         Walk(path, nullptr, targets);
       } else if (IsBackupName(path) && !options_.force) {
         skipped_(Skipped::kBackup, path);
@@ -131,7 +132,7 @@ class TreeWalk {
       } else if (entry.kind == Kind::kFile && !entry.link) {
         std::optional<FoundFile> found;
         if (entry.identity.file) found = FoundFile{listing.folder, entry.identity};
-        targets.push_back({path, {}, found});
+        targets.push_back({path, {}, found, walk_root_});
       } else if (entry.kind == Kind::kFile) {
         std::string resolved;
         if (!file_system_.ResolvePath(path, &resolved).ok() || !InsideRoots(resolved)) {
@@ -141,7 +142,7 @@ class TreeWalk {
         } else if (entry.identity.file) {
           links_.push_back(path);
         } else {
-          targets.push_back({path, {}, {}});  // where the system tells no identities
+          targets.push_back({path, {}, {}, walk_root_});  // where the system tells no identities
         }
       }
     }
@@ -154,6 +155,7 @@ class TreeWalk {
   FileIdentity backup_folder_{};    // --backup-dir's, where it is there
   std::vector<std::string> links_;
   std::vector<std::pair<std::string, FileIdentity>> leftovers_;
+  std::string walk_root_;  // the folder named whose tree is being walked
 };
 
 }  // namespace

@@ -19,6 +19,9 @@ struct Target {
   std::string path;
   Status failure;
   std::optional<FoundFile> found;
+  // The folder named on the command line that the walk found it in; empty
+  // for a file named itself.
+  std::string root{};
 
   const FoundFile* Found() const { return found ? &*found : nullptr; }
 };

@@ -53,7 +53,13 @@ Status CompactRead(const std::string& path, const FileSystem& file_system, Progr
     return is_page;
   }
   report.size_before = page.Size();
-  const ScanResult scan = Compact(page, display, SyntaxOfName(path, file_system), options.level);
+  PageStyle style;
+  if (options.style_sheets != nullptr) {
+    style = options.style_sheets->StyleOf(path, page.Page(), options.site_root);
+    report.unread_stylesheets = std::move(style.unread);
+  }
+  const ScanResult scan = Compact(page, display, SyntaxOfName(path, file_system), options.level,
+                                  options.style_sheets != nullptr ? &style.style : nullptr);
   report.size_after = page.Size();
   report.already_compact = !scan.changed;
   return {};
@@ -285,11 +291,16 @@ Status RestoreFile(const std::string& path, const FoundFile* found, FileSystem& 
       PaddedPage page;
       if (Status read = file->Read(page); !read.ok()) return read;
       bool compacted_form = page.Page() == original.Page();
+      PageStyle style;
+      if (options.style_sheets != nullptr) {
+        style = options.style_sheets->StyleOf(path, original.Page(), options.site_root);
+      }
       for (const Level level : {Level::kDefault, Level::kBest}) {
         if (compacted_form) break;
         PaddedPage text(original.Page());
         NoProgress none;
-        Compact(text, none, SyntaxOfName(path, file_system), level);
+        Compact(text, none, SyntaxOfName(path, file_system), level,
+                options.style_sheets != nullptr ? &style.style : nullptr);
         compacted_form = text.Page() == page.Page();
       }
       if (!compacted_form) return {Failure::kEditedSinceCompacted, path, *backup_path};

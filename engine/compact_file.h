@@ -11,6 +11,7 @@
 #include "engine/file_system.h"
 #include "engine/progress.h"
 #include "engine/scanner.h"
+#include "engine/style_sheets.h"
 #include "skarvel/status.h"
 
 namespace skarvel {
@@ -37,6 +38,9 @@ struct CompactReport {
   std::uint64_t size_before = 0;
   std::uint64_t size_after = 0;
   bool already_compact = false;  // so the file was left as it was
+  // Stylesheets the page links that could not be read, as addresses: the
+  // whitespace beside its blocks was kept for them.
+  std::vector<std::string> unread_stylesheets;
 };
 
 struct CompactOptions {
@@ -51,6 +55,11 @@ struct CompactOptions {
   // Where backups go: empty, beside each file; else under this folder, as
   // BackupPathFor says, its folders made as needed.
   std::string backup_folder{};
+  // The stylesheets pages link, read once for the run; null: only a page's
+  // own STYLE elements and STYLE attributes are read.
+  StyleSheets* style_sheets = nullptr;
+  // Where addresses beginning with "/" lead; empty: the page's folder.
+  std::string site_root{};
 };
 
 // Where the backup of the file at `path` goes, as BackupPathFor says, with

@@ -148,6 +148,15 @@ std::string Texts::SkippedLinkOutside(std::string_view path) const {
                              " — ссылка за пределы обходимых папок, пропущена");
 }
 
+std::string Texts::UnreadStylesheetLine(std::string_view page, std::string_view address) const {
+  return Quoted(page) + Pick(": stylesheet ", ": таблица стилей ") + Quoted(address) +
+         Pick(
+             " not read (another host, outside the site root, or no access); spaces "
+             "beside blocks kept",
+             " не прочитана (другой сервер, вне корня сайта или нет доступа); пробелы "
+             "у блоков оставлены");
+}
+
 std::string Texts::SkippedLinkToOther(std::string_view path) const {
   return Quoted(path) +
          Pick(" is a link to something not a page, skipped", " — ссылка не на страницу, пропущена");

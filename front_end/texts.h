@@ -105,6 +105,9 @@ class Texts {
   // One file's line of a report: "page.html: 12,345 -> 10,001 bytes (-19.0%)",
   // or "page.html: 2,345 bytes, already compact".
   std::string SizesLine(std::string_view name, std::uint64_t before, std::uint64_t after) const;
+  // A stylesheet the page links that could not be read, for which the
+  // whitespace beside its blocks was kept.
+  std::string UnreadStylesheetLine(std::string_view page, std::string_view address) const;
   // A compressed copy written beside a page, or found up to date there.
   std::string CopyLine(std::string_view name, std::uint64_t size) const;
   std::string CopyUpToDate(std::string_view name) const;

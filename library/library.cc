@@ -28,12 +28,15 @@ Status CompactFileInPlace(const std::string& path, const FileOptions& options, F
   const std::unique_ptr<FileSystem> file_system = MakeNativeFileSystem(temp_files);
   NoProgress none;
   CompactReport compacted;
+  StyleSheets style_sheets(*file_system, options.assume_default_css);
   const Status status = CompactFile(path, *file_system, none, &compacted,
                                     {.write = !options.dry_run,
                                      .backup = options.backup,
                                      .force = options.force,
                                      .level = options.level,
-                                     .backup_folder = options.backup_folder});
+                                     .backup_folder = options.backup_folder,
+                                     .style_sheets = &style_sheets,
+                                     .site_root = options.site_root});
   if (report && status.ok()) {
     *report = {compacted.size_before, compacted.size_after, compacted.already_compact,
                compacted.backup_path};
@@ -45,8 +48,12 @@ Status CompactFileTo(const std::string& path, const std::string& out_path,
                      const FileOptions& options, FileReport* report) {
   TempFiles temp_files;
   const std::unique_ptr<FileSystem> file_system = MakeNativeFileSystem(temp_files);
-  const CompactOptions compact_options{
-      .force = options.force, .level = options.level, .backup_folder = options.backup_folder};
+  StyleSheets style_sheets(*file_system, options.assume_default_css);
+  const CompactOptions compact_options{.force = options.force,
+                                       .level = options.level,
+                                       .backup_folder = options.backup_folder,
+                                       .style_sheets = &style_sheets,
+                                       .site_root = options.site_root};
   if (Status writable = CheckOutput(path, out_path, *file_system, compact_options);
       !writable.ok()) {
     return writable;

@@ -201,7 +201,10 @@ void MainWindow::OnOptimizeClicked() {
   ::EnableWindow(window_, FALSE);
   run_ = std::thread([this, path, window = window_] {
     run_report_ = {};
-    run_status_ = CompactFile(path, file_system_, *progress_, &run_report_);
+    // The stylesheets the page links are found from its own folder.
+    StyleSheets style_sheets(file_system_, false);
+    run_status_ = CompactFile(path, file_system_, *progress_, &run_report_,
+                              {.style_sheets = &style_sheets});
     ::PostMessageW(window, kRunDoneMessage, 0, 0);
   });
 }

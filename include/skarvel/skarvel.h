@@ -30,7 +30,9 @@ namespace skarvel {
 SKARVEL_API const char* Version();
 
 // The page compacted. Any bytes may be given; the encoding does not matter.
-// Compacting the result again changes nothing.
+// Compacting the result again changes nothing. The page's own STYLE
+// elements and STYLE attributes decide where whitespace shows; stylesheets
+// it links are not read (the file calls read them).
 SKARVEL_API std::string CompactPage(std::string_view page);
 SKARVEL_API std::string CompactPage(std::string_view page, Level level);
 
@@ -51,6 +53,15 @@ struct FileOptions {
   // needed); a folder that would put the backup on the file itself is
   // refused (Failure::kBackupIsPage).
   std::string backup_folder{};
+  // The page's CSS decides where whitespace shows: its STYLE elements and
+  // STYLE attributes, and the local stylesheets it links (LINK, @import),
+  // read from its folder. Addresses beginning with "/" lead under this
+  // folder (empty: the page's own), and no stylesheet outside it is read.
+  std::string site_root{};
+  // A linked stylesheet that cannot be read (on another host, outside the
+  // site root) is taken to leave blocks alone; without this, the whitespace
+  // beside every block's tags is kept for it.
+  bool assume_default_css = false;
 };
 
 struct FileReport {
