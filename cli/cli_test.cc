@@ -327,17 +327,6 @@ void MakeSite(const fs::path& root) {
   fs::create_directory_symlink("..", root / "docs" / "up");
 }
 
-// Every file under `root`, by its path from there, with its content.
-std::map<std::string, std::string> Tree(const fs::path& root) {
-  std::map<std::string, std::string> tree;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (entry.is_regular_file() && !entry.is_symlink()) {
-      tree[fs::relative(entry.path(), root).string()] = ReadAll(entry.path());
-    }
-  }
-  return tree;
-}
-
 TEST_F(CommandLineProgramTest, RecursionTakesPagesAndSkipsBackupsAndFolderLinks) {
   MakeSite(dir_ / "site");
   const Result result = Run({"-r", "site"});

@@ -143,6 +143,17 @@ inline constexpr bool kThreadChecked = true;
 inline constexpr bool kThreadChecked = false;
 #endif
 
+// Every file under `root`, by its path from there, with its content.
+inline std::map<std::string, std::string> Tree(const fs::path& root) {
+  std::map<std::string, std::string> tree;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (entry.is_regular_file() && !entry.is_symlink()) {
+      tree[fs::relative(entry.path(), root).string()] = ReadAll(entry.path());
+    }
+  }
+  return tree;
+}
+
 inline bool IsRoot() {
   return ::geteuid() == 0;
 }

@@ -291,17 +291,25 @@ Status RestoreFile(const std::string& path, const FoundFile* found, FileSystem& 
       PaddedPage page;
       if (Status read = file->Read(page); !read.ok()) return read;
       bool compacted_form = page.Page() == original.Page();
-      PageStyle style;
+      // The page may have been compacted with its linked stylesheets read
+      // from any site root, or by a version that read no CSS at all.
+      std::vector<css::WhitespaceStyle> styles(1);
       if (options.style_sheets != nullptr) {
-        style = options.style_sheets->StyleOf(path, original.Page(), options.site_root);
+        styles.push_back(
+            options.style_sheets->StyleOf(path, original.Page(), options.site_root).style);
+        for (PageStyle& style : options.style_sheets->StylesFromEveryRoot(path, original.Page())) {
+          styles.push_back(std::move(style.style));
+        }
       }
       for (const Level level : {Level::kDefault, Level::kBest}) {
-        if (compacted_form) break;
-        PaddedPage text(original.Page());
-        NoProgress none;
-        Compact(text, none, SyntaxOfName(path, file_system), level,
-                options.style_sheets != nullptr ? &style.style : nullptr);
-        compacted_form = text.Page() == page.Page();
+        for (std::size_t i = 0; i <= styles.size() && !compacted_form; ++i) {
+          PaddedPage text(original.Page());
+          NoProgress none;
+          // One more than there are styles: the page's own STYLE elements alone.
+          Compact(text, none, SyntaxOfName(path, file_system), level,
+                  i < styles.size() ? &styles[i] : nullptr);
+          compacted_form = text.Page() == page.Page();
+        }
       }
       if (!compacted_form) return {Failure::kEditedSinceCompacted, path, *backup_path};
     }

@@ -218,4 +218,18 @@ PageStyle StyleSheets::StyleOf(const std::string& path, std::string_view content
   return page;
 }
 
+std::vector<PageStyle> StyleSheets::StylesFromEveryRoot(const std::string& path,
+                                                        std::string_view content) {
+  std::vector<PageStyle> styles;
+  std::string resolved;
+  if (!file_system_.ResolvePath(path, &resolved).ok()) return styles;
+  std::string folder = FolderOf(resolved);
+  while (!folder.empty()) {
+    styles.push_back(StyleOf(path, content, folder));
+    // The folder above: this one's name and separator taken off.
+    folder = FolderOf(folder.substr(0, folder.size() - 1));
+  }
+  return styles;
+}
+
 }  // namespace skarvel

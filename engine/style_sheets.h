@@ -38,6 +38,10 @@ class StyleSheets {
   PageStyle StyleOf(const std::string& path, std::string_view content,
                     const std::string& site_root);
 
+  // The same with each folder the page is in, from its own up, taken as the
+  // site root: for a page compacted by a run whose root is not known.
+  std::vector<PageStyle> StylesFromEveryRoot(const std::string& path, std::string_view content);
+
  private:
   struct Sheet {
     css::WhitespaceStyle style;  // its imports' included

@@ -3,22 +3,22 @@
 // full-page screenshot, pixel for pixel.
 //
 //   node same_rendering.mjs [--report-only] [--best] SKARVEL STEP FOLDER...
+//   node same_rendering.mjs --tree [--best] SKARVEL FOLDER SITE
 //
 // Every STEP-th page of each folder (by name) is copied to a work folder,
 // compacted there with SKARVEL (which leaves the original beside it as its
 // backup, so relative links resolve alike), and both are loaded from file://
 // with JavaScript off, a 1024x768 viewport at scale 1, and no network. A
 // difference in pixels alone is loaded again in fresh tabs and counts only
-// if it comes back. A page whose own CSS gives elements the whitespace
-// handling or display of another kind (the documented limit) is reported
-// apart. Prints each page that differs and "N pages, M differ"; exits 1
-// when any differs outside the limit, unless --report-only is given (for
-// the generated pages, where a few known differences remain). --best
-// compacts at the best level.
+// if it comes back. Prints each page that differs and "N pages, M differ";
+// exits 1 when any differs, unless --report-only is given (for the generated
+// pages, where a few known differences remain). --best compacts at the best
+// level. With --tree, FOLDER is copied whole, stylesheets and all, and the
+// site in it, SITE, is compacted with -r; every page of the site is compared.
 import { execFileSync } from "node:child_process";
-import { copyFileSync, mkdtempSync, readdirSync, rmSync, statSync } from "node:fs";
+import { copyFileSync, cpSync, mkdtempSync, readdirSync, rmSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { basename, dirname, join } from "node:path";
 import { pathToFileURL } from "node:url";
 
 import puppeteer from "puppeteer-core";
@@ -26,9 +26,10 @@ import puppeteer from "puppeteer-core";
 const args = process.argv.slice(2);
 const flag = (name) => args[0] === name && args.shift() !== undefined;
 const reportOnly = flag("--report-only");
+const tree = flag("--tree");
 const level = flag("--best") ? ["--best"] : [];
 const [skarvel, stepText, ...folders] = args;
-const step = Number(stepText);
+const step = tree ? 1 : Number(stepText);
 if (!skarvel || !(step >= 1) || folders.length === 0) {
   console.error("usage: node same_rendering.mjs SKARVEL STEP FOLDER...");
   process.exit(2);
@@ -36,7 +37,20 @@ if (!skarvel || !(step >= 1) || folders.length === 0) {
 
 const work = mkdtempSync(join(tmpdir(), "skarvel-browser-"));
 const names = [];
-for (const folder of folders) {
+if (tree) {
+  // The folder whole; the site's pages, as paths from the work folder.
+  const [site] = folders;
+  cpSync(stepText, work, { recursive: true });
+  const pagesIn = (folder) =>
+    readdirSync(join(work, folder), { withFileTypes: true }).flatMap((entry) => {
+      const path = join(folder, entry.name);
+      if (entry.isDirectory()) return pagesIn(path);
+      return /\.html?$/i.test(entry.name) ? [path] : [];
+    });
+  names.push(...pagesIn(site).sort());
+  execFileSync(skarvel, ["-q", "-r", ...level, "--", site], { cwd: work });
+}
+for (const folder of tree ? [] : folders) {
   const pages = readdirSync(folder)
     .filter((name) => statSync(join(folder, name)).isFile())
     .sort();
@@ -48,7 +62,7 @@ for (const folder of folders) {
     names.push(named);
   }
 }
-for (let i = 0; i < names.length; i += 200) {
+for (let i = 0; i < names.length && !tree; i += 200) {
   execFileSync(skarvel, ["-q", ...level, "--", ...names.slice(i, i + 200)], { cwd: work });
 }
 
@@ -90,31 +104,10 @@ async function look(file, withPicture) {
             `${Math.round(box.width)}x${Math.round(box.height)}`,
         );
       }
-      // The page's own CSS gives an element the whitespace handling or the
-      // display of another kind: the documented limit. The defaults are the
-      // HTML standard's rendering section's.
-      const blocks = new Set(
-        ("address blockquote center dialog div figure figcaption footer form header hr legend " +
-          "listing main p plaintext pre search xmp article aside h1 h2 h3 h4 h5 h6 hgroup nav " +
-          "section dir dd dl dt menu ol ul li table caption colgroup col thead tbody tfoot tr " +
-          "td th fieldset details summary body html").split(" "),
-      );
-      let restyled = false;
-      for (const element of document.querySelectorAll("body *")) {
-        const style = getComputedStyle(element);
-        const keeps = style.whiteSpaceCollapse
-          ? style.whiteSpaceCollapse !== "collapse"
-          : !["normal", "nowrap"].includes(style.whiteSpace);
-        // Inside PRE and its like, whitespace is kept by the element's own default.
-        const inside = element.closest("pre, listing, xmp, plaintext, textarea");
-        if (keeps && !inside && style.display !== "none") restyled = true;
-        if (blocks.has(element.localName) && style.display.startsWith("inline")) restyled = true;
-      }
       return {
         text: document.body ? document.body.innerText : root ? root.textContent : "",
         size: root ? `${root.scrollWidth}x${root.scrollHeight}` : "",
         boxes,
-        restyled,
         width: root ? root.scrollWidth : 1024,
         height: root ? root.scrollHeight : 768,
       };
@@ -156,12 +149,10 @@ function difference(before, after) {
 }
 
 let differ = 0;
-let limited = 0;
 for (const name of names) {
-  const original = join(work, `BackUp - ${name}`);
+  const original = join(work, dirname(name), `BackUp - ${basename(name)}`);
   const compacted = join(work, name);
   let found;
-  let restyled = false;
   try {
     statSync(original);
   } catch {
@@ -169,7 +160,6 @@ for (const name of names) {
   }
   try {
     const before = await look(original, true);
-    restyled = before.restyled;
     found = difference(before, await look(compacted, true));
     if (found === "the screenshots differ") {
       found = difference(await look(original, true), await look(compacted, true));
@@ -177,18 +167,12 @@ for (const name of names) {
   } catch (error) {
     found = `could not be compared: ${error.message}`;
   }
-  if (found && restyled) {
-    limited++;
-    console.log(`${name}: ${found} (its own CSS restyles whitespace or blocks: the documented limit)`);
-  } else if (found) {
+  if (found) {
     differ++;
     console.log(`${name}: ${found}`);
   }
 }
 await browser.close();
 rmSync(work, { recursive: true, force: true });
-console.log(
-  `${names.length} pages, ${differ} differ` +
-    (limited ? `, and ${limited} more whose own CSS restyles whitespace or blocks` : ""),
-);
+console.log(`${names.length} pages, ${differ} differ`);
 process.exit(differ === 0 || reportOnly ? 0 : 1);
