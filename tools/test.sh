@@ -55,3 +55,12 @@ build/fuzz/skarvel_fuzzer -max_total_time=60 -max_len=65536 -print_final_stats=1
   -artifact_prefix=build/fuzz/ build/fuzz/found $seeds 2>build/fuzz/fuzz.log ||
   { tail -40 build/fuzz/fuzz.log; exit 1; }
 grep -E "^stat::(number_of_executed_units|new_units_added)" build/fuzz/fuzz.log
+# The CSS reader's, for half a minute, from the test site's stylesheets;
+# no input may take it more than five seconds.
+cmake --build --preset fuzz --target skarvel_css_fuzzer
+rm -rf build/fuzz/found-css
+mkdir -p build/fuzz/found-css
+build/fuzz/skarvel_css_fuzzer -max_total_time=30 -max_len=16384 -timeout=5 -print_final_stats=1 \
+  -artifact_prefix=build/fuzz/css- build/fuzz/found-css tests/data/css-site/site/css \
+  2>build/fuzz/css-fuzz.log || { tail -40 build/fuzz/css-fuzz.log; exit 1; }
+grep -E "^stat::(number_of_executed_units|new_units_added)" build/fuzz/css-fuzz.log

@@ -1,0 +1,35 @@
+// libFuzzer over the CSS reader: any bytes split into tokens that cover them
+// exactly, each at least one byte, and reading them as a stylesheet or as a
+// STYLE attribute ends, whatever they hold (-timeout bounds the time).
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "engine/css/tokenizer.h"
+#include "engine/css/whitespace_style.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view css(reinterpret_cast<const char*>(data), size);
+  skarvel::css::Tokenizer tokenizer(css);
+  std::size_t covered = 0;
+  for (skarvel::css::Token token = tokenizer.Next();
+       token.type != skarvel::css::TokenType::kEof; token = tokenizer.Next()) {
+    if (token.text.empty() || token.text.data() != css.data() + covered) {
+      std::fprintf(stderr, "a token at %zu did not move on from where the last ended\n", covered);
+      std::abort();
+    }
+    covered += token.text.size();
+    (void)skarvel::css::NameOf(token, true);
+  }
+  if (covered != size) {
+    std::fprintf(stderr, "the tokens covered %zu of %zu bytes\n", covered, size);
+    std::abort();
+  }
+  skarvel::css::WhitespaceStyle style;
+  skarvel::css::ReadStyleSheet(css, style);
+  (void)skarvel::css::ReadStyleAttribute(css);
+  return 0;
+}
