@@ -16,6 +16,8 @@
 
 #include "bench/page_generator.h"
 #include "engine/compact_file.h"
+#include "engine/css/tokenizer.h"
+#include "engine/css/whitespace_style.h"
 #include "engine/scanner.h"
 #include "platform/posix_file_system.h"
 
@@ -238,6 +240,62 @@ void Sizes(benchmark::internal::Benchmark* bench) {
   bench->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
+// A stylesheet as sites write them: selectors of classes, IDs and
+// attributes, media queries, nesting, comments and long values.
+std::string GenerateStyleSheet(std::size_t size) {
+  std::string css;
+  for (int n = 0; css.size() < size; ++n) {
+    const std::string i = std::to_string(n);
+    css += "/* Section " + i + ": the menu and its cards */\n";
+    css += ".nav-" + i + " > li.item:hover, #menu-" + i +
+           " a[href^=\"http\"] {\n  display: inline-block;\n  margin: 0 4px 0 0;\n"
+           "  color: #333333;\n  font: 14px/1.5 \"Helvetica Neue\", Arial, sans-serif;\n}\n";
+    css += "@media (max-width: 600px) {\n  .col-" + i + " { float: none; width: 100%; }\n  .hide-" +
+           i + " { display: none !important }\n}\n";
+    css += ".card-" + i + " {\n  padding: 1em 2em;\n  background: url(img/bg-" + i +
+           ".png) no-repeat 0 0;\n  & .title { font-weight: bold; white-space: nowrap }\n}\n";
+  }
+  return css;
+}
+
+// The stylesheet the CSS benchmarks read: the file SKARVEL_CSS names (real
+// sheets put together), or a generated one of 4 MB.
+const std::string& StyleSheet() {
+  static const std::string css = [] {
+    if (const char* path = std::getenv("SKARVEL_CSS")) {
+      std::ifstream in(path, std::ios::binary);
+      return std::string{std::istreambuf_iterator<char>(in), {}};
+    }
+    return GenerateStyleSheet(std::size_t{4} << 20);
+  }();
+  return css;
+}
+
+// Reading a stylesheet for what it does to whitespace: tokens, rules, selectors.
+void BM_ReadStyleSheet(benchmark::State& state) {
+  const std::string& css = StyleSheet();
+  for (auto _ : state) {
+    skarvel::css::WhitespaceStyle style;
+    skarvel::css::ReadStyleSheet(css, style);
+    benchmark::DoNotOptimize(style.inline_level.classes.size());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(css.size()));
+}
+
+// The tokenizer alone, over the same sheet.
+void BM_TokenizeStyleSheet(benchmark::State& state) {
+  const std::string& css = StyleSheet();
+  for (auto _ : state) {
+    skarvel::css::Tokenizer tokenizer(css);
+    std::size_t tokens = 0;
+    while (tokenizer.Next().type != skarvel::css::TokenType::kEof) ++tokens;
+    benchmark::DoNotOptimize(tokens);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(css.size()));
+}
+
+BENCHMARK(BM_ReadStyleSheet)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TokenizeStyleSheet)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Engine)->Apply(Sizes);
 BENCHMARK(BM_EngineBest)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_EngineOnCorpus, big, "big.html", skarvel::Level::kDefault)

@@ -3,32 +3,58 @@
 namespace skarvel::css {
 namespace {
 
-bool IsNewline(int c) {
+constexpr bool IsNewline(int c) {
   return c == '\n' || c == '\r' || c == '\f';
 }
-bool IsWhitespace(int c) {
+constexpr bool IsWhitespace(int c) {
   return IsNewline(c) || c == '\t' || c == ' ';
 }
-bool IsDigit(int c) {
+constexpr bool IsDigit(int c) {
   return c >= '0' && c <= '9';
 }
-bool IsHexDigit(int c) {
+constexpr bool IsHexDigit(int c) {
   return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
-bool IsLetter(int c) {
+constexpr bool IsLetter(int c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 // Bytes of UTF-8 beyond ASCII, and NUL (which the standard reads as U+FFFD),
 // start identifiers.
-bool IsIdentStart(int c) {
+constexpr bool IsIdentStart(int c) {
   return IsLetter(c) || c >= 0x80 || c == '_' || c == 0;
 }
-bool IsIdentCodePoint(int c) {
+constexpr bool IsIdentCodePoint(int c) {
   return IsIdentStart(c) || IsDigit(c) || c == '-';
 }
-bool IsNonPrintable(int c) {
+constexpr bool IsNonPrintable(int c) {
   return (c >= 0 && c <= 0x08) || c == 0x0B || (c >= 0x0E && c <= 0x1F) || c == 0x7F;
 }
+
+// The ident code points and whitespace by table, for the loops over a name
+// or a run of whitespace, which most of a sheet's bytes are in.
+struct ByteTables {
+  bool ident[256] = {};
+  bool space[256] = {};
+  // The token that a byte is on its own, or kEof for one that may begin more.
+  TokenType single[256] = {};
+  constexpr ByteTables() {
+    for (int c = 0; c < 256; ++c) {
+      ident[c] = IsIdentCodePoint(c);
+      space[c] = IsWhitespace(c);
+      single[c] = TokenType::kEof;
+    }
+    single['('] = TokenType::kOpenParen;
+    single[')'] = TokenType::kCloseParen;
+    single['['] = TokenType::kOpenSquare;
+    single[']'] = TokenType::kCloseSquare;
+    single['{'] = TokenType::kOpenCurly;
+    single['}'] = TokenType::kCloseCurly;
+    single[','] = TokenType::kComma;
+    single[':'] = TokenType::kColon;
+    single[';'] = TokenType::kSemicolon;
+  }
+};
+constexpr ByteTables kTables;
 
 }  // namespace
 
@@ -69,10 +95,10 @@ void Tokenizer::ConsumeEscape() {
 }
 
 void Tokenizer::ConsumeName() {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(css_.data());
   for (;;) {
-    if (IsIdentCodePoint(At(0))) {
-      ++at_;
-    } else if (ValidEscapeAt(0)) {
+    while (at_ < css_.size() && kTables.ident[bytes[at_]]) ++at_;
+    if (ValidEscapeAt(0)) {
       ConsumeEscape();
     } else {
       return;
@@ -214,6 +240,18 @@ Token Tokenizer::Next() {
   const std::size_t begin = at_;
   Token token;
   const int c = At(0);
+  // The most common tokens first: punctuation of one byte, and names.
+  if (c >= 0 && kTables.single[c] != TokenType::kEof) {
+    ++at_;
+    token.type = kTables.single[c];
+    token.text = css_.substr(begin, 1);
+    return token;
+  }
+  if (IsLetter(c) || c == '_') {
+    token.type = ConsumeIdentLike();
+    token.text = css_.substr(begin, at_ - begin);
+    return token;
+  }
   if (c == -1) {
     token.type = TokenType::kEof;
   } else if (c == '/' && At(1) == '*') {
@@ -221,7 +259,8 @@ Token Tokenizer::Next() {
     at_ = close == std::string_view::npos ? css_.size() : close + 2;
     token.type = TokenType::kComment;
   } else if (IsWhitespace(c)) {
-    while (IsWhitespace(At(0))) ++at_;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(css_.data());
+    while (at_ < css_.size() && kTables.space[bytes[at_]]) ++at_;
     token.type = TokenType::kWhitespace;
   } else if (c == '"' || c == '\'') {
     token.type = ConsumeString(c);

@@ -1,9 +1,10 @@
 #include "engine/css/whitespace_style.h"
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <initializer_list>
+#include <optional>
+#include <span>
 
 #include "engine/css/tokenizer.h"
 
@@ -18,55 +19,72 @@ constexpr int kDeepest = 64;
 // whitespace beside its tags never shows. Any other value may, `none`
 // included (text on either side of a box that is not drawn meets), and so
 // does anything this does not know, such as var().
-constexpr std::array kBlockDisplays = {"block",
-                                       "flex",
-                                       "grid",
-                                       "table",
-                                       "flow-root",
-                                       "flow",
-                                       "list-item",
-                                       "-webkit-box",
-                                       "-webkit-flex",
-                                       "-ms-flexbox",
-                                       "-ms-grid",
-                                       "table-row-group",
-                                       "table-header-group",
-                                       "table-footer-group",
-                                       "table-row",
-                                       "table-cell",
-                                       "table-column-group",
-                                       "table-column",
-                                       "table-caption",
-                                       "revert"};
+constexpr std::string_view kBlockDisplays[] = {"block",
+                                               "flex",
+                                               "grid",
+                                               "table",
+                                               "flow-root",
+                                               "flow",
+                                               "list-item",
+                                               "-webkit-box",
+                                               "-webkit-flex",
+                                               "-ms-flexbox",
+                                               "-ms-grid",
+                                               "table-row-group",
+                                               "table-header-group",
+                                               "table-footer-group",
+                                               "table-row",
+                                               "table-cell",
+                                               "table-column-group",
+                                               "table-column",
+                                               "table-caption",
+                                               "revert"};
 
 // Values of `white-space` and `white-space-collapse` under which spaces
 // and line breaks collapse as they do by default.
-constexpr std::array kCollapsingWhitespace = {
+constexpr std::string_view kCollapsingWhitespace[] = {
     "normal",        "nowrap",        "collapse", "discard", "wrap",  "none",  "discard-before",
     "discard-after", "discard-inner", "initial",  "inherit", "unset", "revert"};
 
-constexpr std::array kInFlowFloats = {"none", "initial", "unset", "revert"};
-constexpr std::array kInFlowPositions = {"static",  "relative", "sticky", "-webkit-sticky",
-                                         "initial", "unset",    "revert"};
-constexpr std::array kNoContent = {"none", "normal", "initial", "unset", "revert", "inherit"};
+constexpr std::string_view kInFlowFloats[] = {"none", "initial", "unset", "revert"};
+constexpr std::string_view kInFlowPositions[] = {"static",  "relative", "sticky", "-webkit-sticky",
+                                                 "initial", "unset",    "revert"};
+constexpr std::string_view kNoContent[] = {"none",  "normal", "initial",
+                                           "unset", "revert", "inherit"};
 
 // At-rules whose block holds rules that apply as they would outside it.
-constexpr std::array kGroupingRules = {"media",    "supports",      "layer", "container",
-                                       "document", "-moz-document", "scope", "starting-style"};
+constexpr std::string_view kGroupingRules[] = {"media",     "supports",      "layer",
+                                               "container", "document",      "-moz-document",
+                                               "scope",     "starting-style"};
 // At-rules whose block holds nothing that lays out an element's own box.
-constexpr std::array kOtherRules = {"font-face",       "page",
-                                    "counter-style",   "font-feature-values",
-                                    "property",        "font-palette-values",
-                                    "view-transition", "position-try",
-                                    "namespace",       "charset",
-                                    "color-profile"};
+constexpr std::string_view kOtherRules[] = {"font-face",       "page",
+                                            "counter-style",   "font-feature-values",
+                                            "property",        "font-palette-values",
+                                            "view-transition", "position-try",
+                                            "namespace",       "charset",
+                                            "color-profile"};
 // Properties whose value this reads.
-constexpr std::array kReadProperties = {"display",  "white-space", "white-space-collapse", "float",
-                                        "position", "list-style",  "list-style-position",  "all",
-                                        "content"};
+constexpr std::string_view kReadProperties[] = {
+    "display",  "white-space", "white-space-collapse", "float",
+    "position", "list-style",  "list-style-position",  "all",
+    "content"};
 
-template <std::size_t N>
-bool Among(const std::array<const char*, N>& names, std::string_view name) {
+// Whether an ident's text may name a property this reads: most do not, and
+// are told apart without making their names. One with an escape may.
+bool MayBeReadProperty(std::string_view text) {
+  if (text.find('\\') != std::string_view::npos) return true;
+  for (const std::string_view property : kReadProperties) {
+    if (text.size() != property.size()) continue;
+    bool same = true;
+    for (std::size_t i = 0; i < text.size() && same; ++i) {
+      same = (text[i] | 0x20) == property[i];
+    }
+    if (same) return true;
+  }
+  return false;
+}
+
+bool Among(std::span<const std::string_view> names, std::string_view name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
@@ -93,310 +111,149 @@ struct RuleSubjects {
   Subjects pseudo;
 };
 
-class SheetReader {
+// A style rule: where its selector list is among the tokens, and the rule it
+// is nested in, which "&" stands for. Its subjects are worked out only for
+// the few rules whose declarations matter.
+struct Rule {
+  std::size_t prelude_begin = 0;  // as bytes of the sheet
+  std::size_t prelude_end = 0;
+  const Rule* parent = nullptr;
+  // In a block of rules this does not know (@keyframes...): it may reach any element.
+  bool everything = false;
+};
+
+TokenType Closer(TokenType opener) {
+  switch (opener) {
+    case TokenType::kOpenCurly:
+      return TokenType::kCloseCurly;
+    case TokenType::kOpenSquare:
+      return TokenType::kCloseSquare;
+    default:
+      return TokenType::kCloseParen;
+  }
+}
+
+// A declaration's value as far as it is read: its keywords in lower case,
+// and whether anything else is in it.
+struct Value {
+  std::vector<std::string> words;
+  bool other = false;
+  bool unknown_function = false;  // var(), env(), attr(): what they give is not known
+  bool bang = false;              // a "!" just read, before "important"
+
+  void Add(const Token& token) {
+    if (token.type == TokenType::kWhitespace) return;
+    if (token.type == TokenType::kIdent) {
+      std::string word = NameOf(token, true);
+      if (bang && word == "important") {
+        bang = false;
+        return;
+      }
+      words.push_back(std::move(word));
+    } else if (token.type == TokenType::kDelim && token.text == "!") {
+      bang = true;
+      return;
+    } else {
+      other = true;
+      if (token.type == TokenType::kFunction) {
+        const std::string name = NameOf(token, true);
+        unknown_function =
+            unknown_function || name == "var" || name == "env" || name == "attr" || name == "if";
+      }
+    }
+    if (bang) other = true;  // a "!" that was not "!important"
+    bang = false;
+  }
+
+  // Whether it is nothing but keywords, all from `allowed`.
+  bool Only(std::span<const std::string_view> allowed) const {
+    return !other && !words.empty() &&
+           std::all_of(words.begin(), words.end(),
+                       [&](const std::string& word) { return Among(allowed, word); });
+  }
+  bool Has(std::string_view word) const {
+    return std::find(words.begin(), words.end(), word) != words.end();
+  }
+};
+
+// What the declaration of `property` (one this reads) does.
+BlockEffect Declaration(const std::string& property, const Value& value) {
+  BlockEffect effect;
+  if (property == "display") {
+    effect.inline_level = !value.Only(kBlockDisplays);
+  } else if (property == "white-space" || property == "white-space-collapse") {
+    effect.keeps_whitespace = !value.Only(kCollapsingWhitespace);
+  } else if (property == "float") {
+    effect.inline_level = !value.Only(kInFlowFloats);
+  } else if (property == "position") {
+    effect.inline_level = !value.Only(kInFlowPositions);
+  } else if (property == "list-style-position") {
+    // A marker inside the box is content before the whitespace after its start tag.
+    effect.inline_level = value.other || value.Has("inside");
+  } else if (property == "list-style") {
+    // An image's url() is no marker position; only a value this cannot read is.
+    effect.inline_level = value.Has("inside") || value.unknown_function;
+  } else if (property == "all") {
+    effect.inline_level = !(value.words.size() == 1 && !value.other && value.words[0] == "revert");
+  } else if (property == "content") {
+    effect.content = !value.Only(kNoContent);
+  }
+  return effect;
+}
+
+// A selector list's tokens, kept, with where each block in them closes: the
+// few rules whose declarations matter are read this way for their subjects.
+class SelectorReader {
  public:
-  SheetReader(std::string_view css, WhitespaceStyle& style) : style_(style) {
-    Tokenizer tokenizer(css);
+  explicit SelectorReader(std::string_view prelude) : prelude_(prelude) {
+    Tokenizer tokenizer(prelude);
     for (Token token = tokenizer.Next(); token.type != TokenType::kEof; token = tokenizer.Next()) {
       if (token.type != TokenType::kComment) tokens_.push_back(token);
     }
-    MatchBlocks();
-  }
-
-  void ReadSheet() { ReadRules(0, tokens_.size(), nullptr, 0); }
-
-  BlockEffect ReadDeclarations() {
-    const Subjects none;
-    return ReadBlock(0, tokens_.size(), none, 0);
-  }
-
- private:
-  // Where each block that a token opens closes: its matching token, or the
-  // end. A closing token of another kind inside a block is part of it.
-  void MatchBlocks() {
     match_.assign(tokens_.size(), tokens_.size());
     std::vector<std::size_t> open;
     for (std::size_t i = 0; i < tokens_.size(); ++i) {
-      const TokenType type = tokens_[i].type;
-      if (Opens(type)) {
+      if (Opens(tokens_[i].type)) {
         open.push_back(i);
-      } else if (!open.empty() && type == Closer(tokens_[open.back()].type)) {
+      } else if (!open.empty() && tokens_[i].type == Closer(tokens_[open.back()].type)) {
         match_[open.back()] = i;
         open.pop_back();
       }
     }
   }
 
-  static TokenType Closer(TokenType opener) {
-    switch (opener) {
-      case TokenType::kOpenCurly:
-        return TokenType::kCloseCurly;
-      case TokenType::kOpenSquare:
-        return TokenType::kCloseSquare;
-      default:
-        return TokenType::kCloseParen;
-    }
-  }
-
-  // The first token from `at` on, before `to`, of type `a` or `b` outside
-  // any block; `to` if none.
-  std::size_t FindTopLevel(std::size_t at, std::size_t to, TokenType a, TokenType b) const {
-    while (at < to && tokens_[at].type != a && tokens_[at].type != b) {
-      at = Opens(tokens_[at].type) ? match_[at] + 1 : at + 1;
-    }
-    return std::min(at, to);
-  }
-
-  void MarkEverything() {
-    style_.inline_level.all = true;
-    style_.keeping.all = true;
-  }
-
-  // A list of rules, at the top of the sheet or in a grouping rule.
-  void ReadRules(std::size_t at, std::size_t to, const Subjects* parent, int depth) {
-    if (depth > kDeepest) return MarkEverything();
-    while (at < to) {
-      const Token& token = tokens_[at];
-      if (token.type == TokenType::kWhitespace || token.type == TokenType::kCdo ||
-          token.type == TokenType::kCdc || token.type == TokenType::kSemicolon) {
-        ++at;
-      } else if (token.type == TokenType::kAtKeyword) {
-        at = ReadAtRule(at, to, parent, nullptr, depth);
-      } else {
-        const std::size_t open = FindTopLevel(at, to, TokenType::kOpenCurly, TokenType::kOpenCurly);
-        if (open >= to) return;  // a rule the sheet ends in before its block
-        const RuleSubjects subjects = SubjectsOf(at, open, parent);
-        Apply(ReadBlock(open + 1, std::min(match_[open], to), subjects.direct, depth + 1),
-              subjects);
-        at = match_[open] + 1;
-      }
-    }
-  }
-
-  // An at-rule at `at`; `declared` collects the declarations of a grouping
-  // rule inside a style rule, which apply to that rule's subjects. Returns
-  // where the next rule begins.
-  std::size_t ReadAtRule(std::size_t at, std::size_t to, const Subjects* parent,
-                         BlockEffect* declared, int depth) {
-    const std::string name = NameOf(tokens_[at], true);
-    const std::size_t end = FindTopLevel(at + 1, to, TokenType::kSemicolon, TokenType::kOpenCurly);
-    if (end >= to || tokens_[end].type == TokenType::kSemicolon) {
-      if (name == "import") ReadImport(at + 1, end);
-      return end + 1;
-    }
-    const std::size_t close = std::min(match_[end], to);
-    if (Among(kGroupingRules, name)) {
-      if (declared != nullptr) {
-        const BlockEffect inner = ReadBlock(end + 1, close, *parent, depth + 1);
-        declared->inline_level |= inner.inline_level;
-        declared->keeps_whitespace |= inner.keeps_whitespace;
-      } else {
-        ReadRules(end + 1, close, parent, depth + 1);
-      }
-    } else if (!Among(kOtherRules, name)) {
-      // @keyframes and rules this does not know: what they say may reach any element.
-      const BlockEffect said = AnyDeclarationIn(end + 1, close);
-      if (said.inline_level) style_.inline_level.all = true;
-      if (said.keeps_whitespace) style_.keeping.all = true;
-    }
-    return close + 1;
-  }
-
-  void ReadImport(std::size_t at, std::size_t to) {
-    for (; at < to; ++at) {
-      const Token& token = tokens_[at];
-      if (token.type == TokenType::kWhitespace) continue;
-      if (token.type == TokenType::kString) {
-        style_.imports.push_back(StringValue(token.text));
-      } else if (token.type == TokenType::kUrl) {
-        style_.imports.push_back(UrlValue(token.text));
-      } else if (token.type == TokenType::kFunction && NameOf(token, true) == "url") {
-        for (std::size_t in = at + 1; in < match_[at] && in < to; ++in) {
-          if (tokens_[in].type == TokenType::kString) {
-            style_.imports.push_back(StringValue(tokens_[in].text));
-            break;
-          }
-        }
-      }
-      return;
-    }
-  }
-
-  static std::string StringValue(std::string_view text) {
-    if (!text.empty()) text.remove_prefix(1);
-    if (!text.empty() && (text.back() == '"' || text.back() == '\'')) text.remove_suffix(1);
-    return NameOf({TokenType::kIdent, text}, false);
-  }
-
-  static std::string UrlValue(std::string_view text) {
-    text.remove_prefix(text.find('(') + 1);
-    if (!text.empty() && text.back() == ')') text.remove_suffix(1);
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\n' ||
-                             text.front() == '\r' || text.front() == '\f')) {
-      text.remove_prefix(1);
-    }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n' ||
-                             text.back() == '\r' || text.back() == '\f')) {
-      text.remove_suffix(1);
-    }
-    return NameOf({TokenType::kIdent, text}, false);
-  }
-
-  // Whether any declaration of a property this reads, anywhere in the
-  // tokens, may make a box inline-level or keep whitespace.
-  BlockEffect AnyDeclarationIn(std::size_t at, std::size_t to) const {
-    BlockEffect effect;
-    for (; at < to; ++at) {
-      if (tokens_[at].type != TokenType::kIdent) continue;
-      std::size_t colon = at + 1;
-      while (colon < to && tokens_[colon].type == TokenType::kWhitespace) ++colon;
-      if (colon >= to || tokens_[colon].type != TokenType::kColon) continue;
-      const std::size_t end =
-          FindTopLevel(colon, to, TokenType::kSemicolon, TokenType::kCloseCurly);
-      const BlockEffect one = Declaration(at, end);
-      effect.inline_level |= one.inline_level || one.content;
-      effect.keeps_whitespace |= one.keeps_whitespace;
-    }
-    return effect;
-  }
-
-  // The declarations and nested rules of a style rule's block, from `at`
-  // to `to`. Returns what its declarations do to the rule's own subjects;
-  // nested rules are added to the style as they are read.
-  BlockEffect ReadBlock(std::size_t at, std::size_t to, const Subjects& subjects, int depth) {
-    BlockEffect effect;
-    if (depth > kDeepest) {
-      MarkEverything();
-      return effect;
-    }
-    while (at < to) {
-      const Token& token = tokens_[at];
-      if (token.type == TokenType::kWhitespace || token.type == TokenType::kSemicolon) {
-        ++at;
-        continue;
-      }
-      if (token.type == TokenType::kAtKeyword) {
-        at = ReadAtRule(at, to, &subjects, &effect, depth);
-        continue;
-      }
-      if (token.type == TokenType::kIdent && token.text.starts_with("--")) {
-        // A custom property: its value may hold blocks, and means nothing until used.
-        at = FindTopLevel(at, to, TokenType::kSemicolon, TokenType::kSemicolon) + 1;
-        continue;
-      }
-      const std::size_t end = FindTopLevel(at, to, TokenType::kSemicolon, TokenType::kOpenCurly);
-      if (end < to && tokens_[end].type == TokenType::kOpenCurly) {
-        const RuleSubjects nested = SubjectsOf(at, end, &subjects);
-        Apply(ReadBlock(end + 1, std::min(match_[end], to), nested.direct, depth + 1), nested);
-        at = match_[end] + 1;
-        continue;
-      }
-      const BlockEffect one = Declaration(at, end);
-      effect.inline_level |= one.inline_level;
-      effect.keeps_whitespace |= one.keeps_whitespace;
-      effect.content |= one.content;
-      at = end + 1;
-    }
-    return effect;
-  }
-
-  void Apply(const BlockEffect& effect, const RuleSubjects& subjects) {
-    if (effect.inline_level) style_.inline_level.Merge(subjects.direct);
-    if (effect.keeps_whitespace) style_.keeping.Merge(subjects.direct);
-    if (effect.inline_level || effect.content) style_.inline_level.Merge(subjects.pseudo);
-    if (effect.keeps_whitespace) style_.keeping.Merge(subjects.pseudo);
-  }
-
-  // One declaration, "name: value", from `at` to `to`.
-  BlockEffect Declaration(std::size_t at, std::size_t to) const {
-    BlockEffect effect;
-    while (at < to && tokens_[at].type == TokenType::kWhitespace) ++at;
-    if (at >= to || tokens_[at].type != TokenType::kIdent) return effect;
-    const std::string property = NameOf(tokens_[at], true);
-    if (!Among(kReadProperties, property)) return effect;
-    std::size_t colon = at + 1;
-    while (colon < to && tokens_[colon].type == TokenType::kWhitespace) ++colon;
-    if (colon >= to || tokens_[colon].type != TokenType::kColon) return effect;
-    // The value's keywords, and whether anything else is in it.
-    std::vector<std::string> words;
-    bool other = false;
-    for (std::size_t i = colon + 1; i < to; ++i) {
-      const Token& token = tokens_[i];
-      if (token.type == TokenType::kWhitespace) continue;
-      if (IsDelim(token, '!') && i + 1 < to && tokens_[i + 1].type == TokenType::kIdent &&
-          NameOf(tokens_[i + 1], true) == "important") {
-        ++i;
-        continue;
-      }
-      if (token.type == TokenType::kIdent) {
-        words.push_back(NameOf(token, true));
-      } else {
-        other = true;
-      }
-    }
-    // Whether the value is nothing but keywords, all from `allowed`.
-    const auto only = [&](const auto& allowed) {
-      return !other && !words.empty() &&
-             std::all_of(words.begin(), words.end(),
-                         [&](const std::string& word) { return Among(allowed, word); });
-    };
-    if (property == "display") {
-      effect.inline_level = !only(kBlockDisplays);
-    } else if (property == "white-space" || property == "white-space-collapse") {
-      effect.keeps_whitespace = !only(kCollapsingWhitespace);
-    } else if (property == "float") {
-      effect.inline_level = !only(kInFlowFloats);
-    } else if (property == "position") {
-      effect.inline_level = !only(kInFlowPositions);
-    } else if (property == "list-style-position" || property == "list-style") {
-      // A marker inside the box is content before the whitespace after its start tag.
-      effect.inline_level = other || std::find(words.begin(), words.end(), "inside") != words.end();
-      if (property == "list-style" && other) {
-        // An image's url() is no marker position; only a value this cannot read is.
-        effect.inline_level = std::find(words.begin(), words.end(), "inside") != words.end() ||
-                              ValueHasFunction(colon + 1, to);
-      }
-    } else if (property == "all") {
-      effect.inline_level = !(words.size() == 1 && !other && words[0] == "revert");
-    } else if (property == "content") {
-      effect.content = !only(kNoContent);
-    }
-    return effect;
-  }
-
-  // Whether a value holds a function whose result this cannot know (var(), env(), attr()).
-  bool ValueHasFunction(std::size_t at, std::size_t to) const {
-    for (; at < to; ++at) {
-      if (tokens_[at].type != TokenType::kFunction) continue;
-      const std::string name = NameOf(tokens_[at], true);
-      if (name == "var" || name == "env" || name == "attr" || name == "if") return true;
-    }
-    return false;
-  }
-
-  // The subjects of the selector list from `at` to `to`. `parent`: the
-  // subjects of the rule it is nested in, which "&" stands for.
-  RuleSubjects SubjectsOf(std::size_t at, std::size_t to, const Subjects* parent) const {
+  // `parent_subjects()`: those of the rule it is nested in, or null.
+  template <typename Parent>
+  RuleSubjects SubjectsOfList(const Parent& parent_subjects) const {
     RuleSubjects subjects;
-    while (at < to) {
-      const std::size_t comma = FindTopLevel(at, to, TokenType::kComma, TokenType::kComma);
-      AddSubject(at, comma, parent, subjects);
+    for (std::size_t at = 0; at < tokens_.size();) {
+      std::size_t comma = at;
+      while (comma < tokens_.size() && tokens_[comma].type != TokenType::kComma) {
+        comma = Opens(tokens_[comma].type) ? match_[comma] + 1 : comma + 1;
+      }
+      comma = std::min(comma, tokens_.size());
+      AddSubject(at, comma, parent_subjects, subjects);
       at = comma + 1;
     }
     return subjects;
   }
 
+ private:
+  TokenType Type(std::size_t at) const { return tokens_[at].type; }
+  const Token& TokenAt(std::size_t at) const { return tokens_[at]; }
+
   // The subject of one complex selector: its last compound selector.
-  void AddSubject(std::size_t at, std::size_t to, const Subjects* parent,
+  template <typename Parent>
+  void AddSubject(std::size_t at, std::size_t to, const Parent& parent_subjects,
                   RuleSubjects& subjects) const {
-    while (to > at && tokens_[to - 1].type == TokenType::kWhitespace) --to;
+    while (to > at && Type(to - 1) == TokenType::kWhitespace) --to;
     std::size_t compound = at;
     bool after_combinator = false;
-    for (std::size_t i = at; i < to; i = Opens(tokens_[i].type) ? match_[i] + 1 : i + 1) {
-      const Token& token = tokens_[i];
+    for (std::size_t i = at; i < to; i = Opens(Type(i)) ? match_[i] + 1 : i + 1) {
+      const Token token = TokenAt(i);
       const bool combinator = token.type == TokenType::kWhitespace || IsDelim(token, '>') ||
                               IsDelim(token, '+') || IsDelim(token, '~') ||
-                              (IsDelim(token, '|') && i + 1 < to && IsDelim(tokens_[i + 1], '|'));
+                              (IsDelim(token, '|') && i + 1 < to && IsDelim(TokenAt(i + 1), '|'));
       if (combinator) {
         after_combinator = true;
         if (IsDelim(token, '|')) ++i;
@@ -407,14 +264,14 @@ class SheetReader {
     }
     std::string type, class_name, id;
     bool nesting = false, unknown = false, pseudo = false;
-    for (std::size_t i = compound; i < to; i = Opens(tokens_[i].type) ? match_[i] + 1 : i + 1) {
-      const Token& token = tokens_[i];
+    for (std::size_t i = compound; i < to; i = Opens(Type(i)) ? match_[i] + 1 : i + 1) {
+      const Token token = TokenAt(i);
       if (token.type == TokenType::kIdent) {
         type = NameOf(token, true);
       } else if (IsDelim(token, '*') || IsDelim(token, '|')) {
         type.clear();  // any element, or a namespace before the name
-      } else if (IsDelim(token, '.') && i + 1 < to && tokens_[i + 1].type == TokenType::kIdent) {
-        if (class_name.empty()) class_name = NameOf(tokens_[i + 1], true);
+      } else if (IsDelim(token, '.') && i + 1 < to && Type(i + 1) == TokenType::kIdent) {
+        if (class_name.empty()) class_name = NameOf(TokenAt(i + 1), true);
         ++i;
       } else if (token.type == TokenType::kHash) {
         if (id.empty()) id = NameOf(token, true);
@@ -423,7 +280,7 @@ class SheetReader {
       } else if (token.type == TokenType::kOpenSquare) {
         // An attribute selector only narrows what the rest matches.
       } else if (token.type == TokenType::kColon && i + 1 < to) {
-        const Token& next = tokens_[i + 1];
+        const Token next = TokenAt(i + 1);
         if (next.type == TokenType::kColon) {
           pseudo = true;  // a pseudo-element
           ++i;
@@ -435,7 +292,7 @@ class SheetReader {
           unknown = true;
         }
         ++i;  // a pseudo-class's name; a function's arguments are passed over as one
-        if (i < to && tokens_[i].type == TokenType::kFunction) i = match_[i];
+        if (i < to && Type(i) == TokenType::kFunction) i = match_[i];
       } else {
         unknown = true;
       }
@@ -449,15 +306,270 @@ class SheetReader {
       into.classes.insert(class_name);
     } else if (!id.empty()) {
       into.ids.insert(id);
-    } else if (nesting && parent != nullptr) {
+    } else if (const Subjects* parent = nesting ? parent_subjects() : nullptr) {
       into.Merge(*parent);
     } else {
       into.all = true;
     }
   }
-
+  std::string_view prelude_;
   std::vector<Token> tokens_;
   std::vector<std::size_t> match_;
+};
+
+// Reads a sheet token by token, keeping nothing of it but the byte ranges of
+// the selector lists it may need: as fast as the tokens come.
+class SheetReader {
+ public:
+  SheetReader(std::string_view css, WhitespaceStyle& style)
+      : css_(css), tokenizer_(css), style_(style) {
+    Advance();
+  }
+
+  void ReadSheet() { ReadRules(nullptr, 0, false); }
+
+  BlockEffect ReadDeclarations() {
+    const Rule none;
+    return ReadBlock(none, 0);
+  }
+
+ private:
+  // The next token, comments passed over.
+  void Advance() {
+    do {
+      next_ = tokenizer_.Next();
+    } while (next_.type == TokenType::kComment);
+  }
+  std::size_t OffsetOf(const Token& token) const {
+    return static_cast<std::size_t>(token.text.data() - css_.data());
+  }
+  bool AtEnd() const { return next_.type == TokenType::kEof || stopped_; }
+
+  void MarkEverything() {
+    style_.inline_level.all = true;
+    style_.keeping.all = true;
+    stopped_ = true;  // nothing more can change what this says
+  }
+
+  // Passes over the block that the token just taken opened, to its closing
+  // token (taken too) or the end.
+  void SkipBlock(TokenType opener) {
+    closers_.clear();
+    closers_.push_back(Closer(opener));
+    while (!AtEnd() && !closers_.empty()) {
+      if (next_.type == closers_.back()) {
+        closers_.pop_back();
+      } else if (Opens(next_.type)) {
+        closers_.push_back(Closer(next_.type));
+      }
+      Advance();
+    }
+  }
+
+  // Takes tokens up to one of `a` or `b` outside any block, or a "}" that
+  // closes the block around (when `in_block`), or the end; takes none of
+  // those. Passes each token outside any block to `seen`.
+  template <typename Seen>
+  void SkipTo(TokenType a, TokenType b, bool in_block, const Seen& seen) {
+    while (!AtEnd() && next_.type != a && next_.type != b &&
+           !(in_block && next_.type == TokenType::kCloseCurly)) {
+      const TokenType type = next_.type;
+      seen(next_);
+      Advance();
+      if (Opens(type)) SkipBlock(type);
+    }
+  }
+
+  // A list of rules: the sheet, or a grouping rule's block (`in_block`,
+  // which its "}" ends, taken).
+  void ReadRules(const Rule* parent, int depth, bool in_block) {
+    if (depth > kDeepest) return MarkEverything();
+    while (!AtEnd()) {
+      const TokenType type = next_.type;
+      if (type == TokenType::kCloseCurly) {
+        Advance();
+        if (in_block) return;
+      } else if (type == TokenType::kWhitespace || type == TokenType::kCdo ||
+                 type == TokenType::kCdc || type == TokenType::kSemicolon) {
+        Advance();
+      } else if (type == TokenType::kAtKeyword) {
+        ReadAtRule(parent, nullptr, depth);
+      } else {
+        const std::size_t begin = OffsetOf(next_);
+        SkipTo(TokenType::kOpenCurly, TokenType::kOpenCurly, in_block, [](const Token&) {});
+        if (next_.type != TokenType::kOpenCurly) continue;  // no block: no rule
+        const Rule rule{begin, OffsetOf(next_), parent};
+        Advance();
+        Apply(ReadBlock(rule, depth + 1), rule);
+      }
+    }
+  }
+
+  // An at-rule; `declared` collects the declarations of a grouping rule in
+  // a style rule's block, which apply to that rule's subjects (`parent`).
+  void ReadAtRule(const Rule* parent, BlockEffect* declared, int depth) {
+    const std::string name = NameOf(next_, true);
+    Advance();
+    std::string import;
+    bool url_function = false;
+    SkipTo(TokenType::kSemicolon, TokenType::kOpenCurly, true, [&](const Token& token) {
+      if (!import.empty() || name != "import") return;
+      if (token.type == TokenType::kString) import = StringValue(token.text);
+      if (token.type == TokenType::kUrl) import = UrlValue(token.text);
+      url_function = token.type == TokenType::kFunction && NameOf(token, true) == "url";
+    });
+    if (url_function && import.empty()) {
+      // @import url("a.css"): SkipTo passed over the function's block whole.
+      const std::size_t open = css_.rfind("url(", OffsetOf(next_));
+      if (open != std::string_view::npos) {
+        Tokenizer inner(css_.substr(open + 4, OffsetOf(next_) - open - 4));
+        for (Token token = inner.Next(); token.type != TokenType::kEof; token = inner.Next()) {
+          if (token.type == TokenType::kString) {
+            import = StringValue(token.text);
+            break;
+          }
+        }
+      }
+    }
+    if (!import.empty()) style_.imports.push_back(import);
+    if (next_.type != TokenType::kOpenCurly) {
+      if (next_.type == TokenType::kSemicolon) Advance();
+      return;
+    }
+    Advance();
+    if (Among(kGroupingRules, name)) {
+      if (declared != nullptr) {
+        const BlockEffect inner = ReadBlock(*parent, depth + 1);
+        declared->inline_level |= inner.inline_level;
+        declared->keeps_whitespace |= inner.keeps_whitespace;
+        declared->content |= inner.content;
+      } else {
+        ReadRules(parent, depth + 1, true);
+      }
+    } else if (Among(kOtherRules, name)) {
+      SkipBlock(TokenType::kOpenCurly);
+    } else {
+      // @keyframes and rules this does not know: what they say may reach any element.
+      const Rule everything{0, 0, parent, true};
+      Apply(ReadBlock(everything, depth + 1), everything);
+    }
+  }
+
+  static std::string StringValue(std::string_view text) {
+    if (!text.empty()) text.remove_prefix(1);
+    if (!text.empty() && (text.back() == '"' || text.back() == '\'')) text.remove_suffix(1);
+    return NameOf({TokenType::kIdent, text}, false);
+  }
+
+  static std::string UrlValue(std::string_view text) {
+    text.remove_prefix(text.find('(') + 1);
+    if (!text.empty() && text.back() == ')') text.remove_suffix(1);
+    const auto space = [](char c) {
+      return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+    };
+    while (!text.empty() && space(text.front())) text.remove_prefix(1);
+    while (!text.empty() && space(text.back())) text.remove_suffix(1);
+    return NameOf({TokenType::kIdent, text}, false);
+  }
+
+  // A style rule's block, after its "{", to its "}" (taken). Returns what
+  // its declarations do to the rule's own subjects; nested rules are added
+  // to the style as they are read.
+  BlockEffect ReadBlock(const Rule& rule, int depth) {
+    BlockEffect effect;
+    if (depth > kDeepest) {
+      MarkEverything();
+      return effect;
+    }
+    while (!AtEnd()) {
+      const TokenType type = next_.type;
+      if (type == TokenType::kCloseCurly) {
+        Advance();
+        return effect;
+      }
+      if (type == TokenType::kWhitespace || type == TokenType::kSemicolon) {
+        Advance();
+        continue;
+      }
+      if (type == TokenType::kAtKeyword) {
+        ReadAtRule(&rule, &effect, depth);
+        continue;
+      }
+      const std::size_t begin = OffsetOf(next_);
+      if (type == TokenType::kIdent && next_.text.starts_with("--")) {
+        // A custom property: its value may hold blocks, and means nothing until used.
+        SkipTo(TokenType::kSemicolon, TokenType::kSemicolon, true, [](const Token&) {});
+        continue;
+      }
+      // A declaration, or a nested rule's selector list if a "{" comes first.
+      std::string property;
+      if (type == TokenType::kIdent && MayBeReadProperty(next_.text)) {
+        property = NameOf(next_, true);
+        if (!Among(kReadProperties, property)) property.clear();
+      }
+      Value value;
+      bool colon = false, first = true;
+      SkipTo(TokenType::kSemicolon, TokenType::kOpenCurly, true, [&](const Token& token) {
+        if (property.empty()) return;
+        if (first) {
+          first = false;  // the name
+        } else if (!colon) {
+          colon = token.type == TokenType::kColon;
+          if (!colon && token.type != TokenType::kWhitespace) property.clear();
+        } else {
+          value.Add(token);
+        }
+      });
+      if (next_.type == TokenType::kOpenCurly) {
+        const Rule nested{begin, OffsetOf(next_), &rule};
+        Advance();
+        Apply(ReadBlock(nested, depth + 1), nested);
+        continue;
+      }
+      if (colon) {
+        const BlockEffect one = Declaration(property, value);
+        effect.inline_level |= one.inline_level;
+        effect.keeps_whitespace |= one.keeps_whitespace;
+        effect.content |= one.content;
+      }
+    }
+    return effect;
+  }
+
+  void Apply(const BlockEffect& effect, const Rule& rule) {
+    if (!effect.inline_level && !effect.keeps_whitespace && !effect.content) return;
+    const RuleSubjects subjects = SubjectsOf(rule);
+    if (effect.inline_level) style_.inline_level.Merge(subjects.direct);
+    if (effect.keeps_whitespace) style_.keeping.Merge(subjects.direct);
+    if (effect.inline_level || effect.content) style_.inline_level.Merge(subjects.pseudo);
+    if (effect.keeps_whitespace) style_.keeping.Merge(subjects.pseudo);
+  }
+
+  // The subjects of a rule's selector list; "&" in it stands for those of
+  // the rule it is nested in.
+  RuleSubjects SubjectsOf(const Rule& rule) const {
+    for (const Rule* around = &rule; around != nullptr; around = around->parent) {
+      if (around->everything) {
+        RuleSubjects all;
+        all.direct.all = all.pseudo.all = true;
+        return all;
+      }
+    }
+    std::optional<css::Subjects> parent;
+    const auto parent_subjects = [&]() -> const css::Subjects* {
+      if (rule.parent == nullptr) return nullptr;
+      if (!parent) parent = SubjectsOf(*rule.parent).direct;
+      return &*parent;
+    };
+    return SelectorReader(css_.substr(rule.prelude_begin, rule.prelude_end - rule.prelude_begin))
+        .SubjectsOfList(parent_subjects);
+  }
+
+  std::string_view css_;
+  Tokenizer tokenizer_;
+  Token next_;
+  bool stopped_ = false;
+  std::vector<TokenType> closers_;  // of the blocks SkipBlock is in
   WhitespaceStyle& style_;
 };
 
