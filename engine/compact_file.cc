@@ -53,13 +53,15 @@ Status CompactRead(const std::string& path, const FileSystem& file_system, Progr
     return is_page;
   }
   report.size_before = page.Size();
-  PageStyle style;
+  // One pass finds the page's stylesheets, for the scan after it.
+  const html::PageIndex index = html::IndexPage(page.Page());
+  std::shared_ptr<const PageStyle> style;
   if (options.style_sheets != nullptr) {
-    style = options.style_sheets->StyleOf(path, page.Page(), options.site_root);
-    report.unread_stylesheets = std::move(style.unread);
+    style = options.style_sheets->StyleOf(path, index.sources, options.site_root);
+    report.unread_stylesheets = style->unread;
   }
   const ScanResult scan = Compact(page, display, SyntaxOfName(path, file_system), options.level,
-                                  options.style_sheets != nullptr ? &style.style : nullptr);
+                                  style != nullptr ? &style->style : nullptr, &index);
   report.size_after = page.Size();
   report.already_compact = !scan.changed;
   return {};
@@ -295,10 +297,10 @@ Status RestoreFile(const std::string& path, const FoundFile* found, FileSystem& 
       // from any site root, or by a version that read no CSS at all.
       std::vector<css::WhitespaceStyle> styles(1);
       if (options.style_sheets != nullptr) {
-        styles.push_back(
-            options.style_sheets->StyleOf(path, original.Page(), options.site_root).style);
-        for (PageStyle& style : options.style_sheets->StylesFromEveryRoot(path, original.Page())) {
-          styles.push_back(std::move(style.style));
+        const html::StyleSources sources = html::FindStyleSources(original.Page());
+        styles.push_back(options.style_sheets->StyleOf(path, sources, options.site_root)->style);
+        for (const auto& style : options.style_sheets->StylesFromEveryRoot(path, sources)) {
+          styles.push_back(style->style);
         }
       }
       for (const Level level : {Level::kDefault, Level::kBest}) {

@@ -1,5 +1,6 @@
 #include "engine/scanner.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -45,21 +46,27 @@ Syntax SyntaxOfContent(std::string_view content) {
 }
 
 ScanResult CompactPadded(char* page, std::size_t size, ProgressDisplay& display, Syntax syntax,
-                         Level level, const css::WhitespaceStyle* style) {
+                         Level level, const css::WhitespaceStyle* style,
+                         const html::PageIndex* index) {
   const std::string_view content(page, size);
   if (syntax == Syntax::kByContent) syntax = SyntaxOfContent(content);
-  const html::ElementStyle element_style(style != nullptr ? *style : html::ReadOwnStyle(content));
+  std::optional<html::PageIndex> own_index;
+  if (index == nullptr) index = &own_index.emplace(html::IndexPage(content));
+  std::optional<css::WhitespaceStyle> own_style;
+  if (style == nullptr) style = &own_style.emplace(html::ReadOwnStyle(index->sources));
+  const html::ElementStyle element_style(*style);
   if (level == Level::kBest && syntax == Syntax::kHtml) {
-    return Scanner<true>(page, size, display, syntax, element_style).Run();
+    return Scanner<true>(page, size, display, syntax, *index, element_style).Run();
   }
-  return Scanner<false>(page, size, display, syntax, element_style).Run();
+  return Scanner<false>(page, size, display, syntax, *index, element_style).Run();
 }
 
 }  // namespace
 
 ScanResult Compact(PaddedPage& page, ProgressDisplay& display, Syntax syntax, Level level,
-                   const css::WhitespaceStyle* style) {
-  const ScanResult result = CompactPadded(page.Body(), page.Size(), display, syntax, level, style);
+                   const css::WhitespaceStyle* style, const html::PageIndex* index) {
+  const ScanResult result =
+      CompactPadded(page.Body(), page.Size(), display, syntax, level, style, index);
   page.Resize(result.length);
   return result;
 }
@@ -68,7 +75,8 @@ ScanResult Compact(std::string& page, ProgressDisplay& display, Syntax syntax, L
                    const css::WhitespaceStyle* style) {
   const std::size_t size = page.size();
   page.append(PaddedPage::kTail);
-  const ScanResult result = CompactPadded(page.data(), size, display, syntax, level, style);
+  const ScanResult result =
+      CompactPadded(page.data(), size, display, syntax, level, style, nullptr);
   page.resize(result.length);
   return result;
 }

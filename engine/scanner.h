@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/css/whitespace_style.h"
+#include "engine/html/style_sources.h"
 #include "engine/padded_page.h"
 #include "engine/progress.h"
 #include "skarvel/level.h"
@@ -26,9 +27,11 @@ enum class Syntax { kHtml, kXml, kByContent };
 // Compacts `page` in place and sizes it to the result. `style`: what the
 // CSS the page sees does to its whitespace, as its caller read it, linked
 // stylesheets included; where none is given, the page's own STYLE elements
-// are read. STYLE attributes are read as the scan meets them.
+// are read. STYLE attributes are read as the scan meets them. `index`: the
+// page indexed by its caller, who needed its stylesheets; else indexed here.
 ScanResult Compact(PaddedPage& page, ProgressDisplay& display, Syntax syntax = Syntax::kByContent,
-                   Level level = Level::kDefault, const css::WhitespaceStyle* style = nullptr);
+                   Level level = Level::kDefault, const css::WhitespaceStyle* style = nullptr,
+                   const html::PageIndex* index = nullptr);
 
 // Compacts `page` in place: the tail is put after it in its own buffer,
 // which grows only where it has no room for it.

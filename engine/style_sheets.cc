@@ -168,15 +168,14 @@ void StyleSheets::AddLinked(std::string_view address, const std::string& folder,
   unread.insert(unread.end(), sheet->unread.begin(), sheet->unread.end());
 }
 
-PageStyle StyleSheets::StyleOf(const std::string& path, std::string_view content,
-                               const std::string& site_root) {
-  const html::StyleSources sources = html::FindStyleSources(content);
-  PageStyle page;
-  page.style = html::ReadOwnStyle(sources);
+std::shared_ptr<const PageStyle> StyleSheets::StyleOf(const std::string& path,
+                                                      const html::StyleSources& sources,
+                                                      const std::string& site_root) {
+  css::WhitespaceStyle own = html::ReadOwnStyle(sources);
   std::vector<std::string> linked = sources.linked;
-  linked.insert(linked.end(), page.style.imports.begin(), page.style.imports.end());
-  page.style.imports.clear();
-  if (linked.empty()) return page;
+  linked.insert(linked.end(), own.imports.begin(), own.imports.end());
+  own.imports.clear();
+  if (linked.empty()) return std::make_shared<const PageStyle>(PageStyle{std::move(own), {}});
   // Addresses are resolved between paths with their links followed, so that
   // any spelling of the root and the page agrees.
   const std::string_view separators = file_system_.PathSeparators();
@@ -206,26 +205,42 @@ PageStyle StyleSheets::StyleOf(const std::string& path, std::string_view content
       folder = resolved.path.empty() ? std::string() : FolderOf(resolved.path);
     }
   }
-  std::lock_guard lock(mutex_);
-  for (const std::string& address : linked) {
-    if (folder.empty()) {
-      page.unread.push_back(address);
-      if (!assume_default_css_) page.style.inline_level.all = true;
-      continue;
+  // Pages of a site link the same sheets from the same folders: what those
+  // give is put together once and shared.
+  std::string key = folder + '\n' + root;
+  for (const std::string& address : linked) key += '\n' + address;
+  std::shared_ptr<const PageStyle> combined;
+  {
+    std::lock_guard lock(mutex_);
+    std::shared_ptr<const PageStyle>& cached = combined_[key];
+    if (cached == nullptr) {
+      auto style = std::make_shared<PageStyle>();
+      for (const std::string& address : linked) {
+        if (folder.empty()) {
+          style->unread.push_back(address);
+          if (!assume_default_css_) style->style.inline_level.all = true;
+          continue;
+        }
+        AddLinked(address, folder, root, 0, style->style, style->unread);
+      }
+      cached = std::move(style);
     }
-    AddLinked(address, folder, root, 0, page.style, page.unread);
+    combined = cached;
   }
+  if (own.Empty()) return combined;
+  auto page = std::make_shared<PageStyle>(*combined);
+  page->style.Merge(own);
   return page;
 }
 
-std::vector<PageStyle> StyleSheets::StylesFromEveryRoot(const std::string& path,
-                                                        std::string_view content) {
-  std::vector<PageStyle> styles;
+std::vector<std::shared_ptr<const PageStyle>> StyleSheets::StylesFromEveryRoot(
+    const std::string& path, const html::StyleSources& sources) {
+  std::vector<std::shared_ptr<const PageStyle>> styles;
   std::string resolved;
   if (!file_system_.ResolvePath(path, &resolved).ok()) return styles;
   std::string folder = FolderOf(resolved);
   while (!folder.empty()) {
-    styles.push_back(StyleOf(path, content, folder));
+    styles.push_back(StyleOf(path, sources, folder));
     // The folder above: this one's name and separator taken off.
     folder = FolderOf(folder.substr(0, folder.size() - 1));
   }

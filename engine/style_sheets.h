@@ -11,6 +11,7 @@
 
 #include "engine/css/whitespace_style.h"
 #include "engine/file_system.h"
+#include "engine/html/style_sources.h"
 
 namespace skarvel {
 
@@ -29,18 +30,20 @@ class StyleSheets {
   StyleSheets(FileSystem& file_system, bool assume_default_css)
       : file_system_(file_system), assume_default_css_(assume_default_css) {}
 
-  // What the CSS that the page `content`, at `path`, sees does to its
+  // What the CSS that the page at `path`, whose `sources` those are, sees does to its
   // whitespace: its STYLE elements and the local stylesheets it links and
   // they import. Addresses beginning with "/" are found under `site_root`
   // (empty: the page's folder), and none is read outside it. A sheet not in
   // the tree at all gives no rules, as it gives a browser none. Never
   // reaches out to the network.
-  PageStyle StyleOf(const std::string& path, std::string_view content,
-                    const std::string& site_root);
+  std::shared_ptr<const PageStyle> StyleOf(const std::string& path,
+                                           const html::StyleSources& sources,
+                                           const std::string& site_root);
 
   // The same with each folder the page is in, from its own up, taken as the
   // site root: for a page compacted by a run whose root is not known.
-  std::vector<PageStyle> StylesFromEveryRoot(const std::string& path, std::string_view content);
+  std::vector<std::shared_ptr<const PageStyle>> StylesFromEveryRoot(
+      const std::string& path, const html::StyleSources& sources);
 
  private:
   struct Sheet {
@@ -68,6 +71,9 @@ class StyleSheets {
   const bool assume_default_css_;
   std::mutex mutex_;
   std::map<std::string, std::shared_ptr<const Sheet>> sheets_;
+  // What the sheets a page links give, by the folder and root they are
+  // found from and their addresses.
+  std::map<std::string, std::shared_ptr<const PageStyle>> combined_;
   std::vector<std::string> loading_;  // the chain of imports being read, for cycles
 };
 

@@ -486,8 +486,11 @@ class PosixOpenedFile final : public OpenedFile {
     if (LinkReadFile(folder.fd.get(), name)) return {};
     int link_error = errno;
 
+    // Made only here: opening the system's source of randomness for every
+    // file cost a tenth of a run over many small pages.
+    std::random_device random;
     for (int attempt = 0; attempt < 100 && link_error == EEXIST; ++attempt) {
-      const std::string link = NameWith(name, ".skarvel-" + std::to_string(random_()));
+      const std::string link = NameWith(name, ".skarvel-" + std::to_string(random()));
       temp_files_.Add(folder.path + link);
       if (LinkReadFile(folder.fd.get(), link)) {
         const bool renamed =
@@ -532,10 +535,11 @@ class PosixOpenedFile final : public OpenedFile {
   class OlderBackup {
    public:
     OlderBackup(const Folder& folder, const std::string& name) : folder_(folder), name_(name) {
+      std::random_device random;
       for (int attempt = 0; attempt < 100; ++attempt) {
         std::string aside = NameWith(name, ".skarvel-older-XXXXXX");
         for (std::size_t at = aside.size() - 6; at < aside.size(); ++at) {
-          aside[at] = static_cast<char>('a' + random_() % 26);
+          aside[at] = static_cast<char>('a' + random() % 26);
         }
         if (::linkat(folder.fd.get(), name.c_str(), folder.fd.get(), aside.c_str(), 0) == 0) {
           aside_ = aside;
@@ -562,7 +566,6 @@ class PosixOpenedFile final : public OpenedFile {
     const Folder& folder_;
     const std::string name_;
     std::string aside_;
-    std::random_device random_;
   };
 
   Status ReplaceNow(const std::string& backup_path) {
@@ -688,7 +691,6 @@ class PosixOpenedFile final : public OpenedFile {
   TempFiles& temp_files_;
   SyncPlan& sync_plan_;
   std::unique_ptr<TempFile> replacement_;
-  std::random_device random_;
 };
 
 }  // namespace

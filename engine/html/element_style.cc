@@ -1,5 +1,6 @@
 #include "engine/html/element_style.h"
 
+#include <array>
 #include <string>
 
 namespace skarvel::html {
@@ -9,12 +10,21 @@ bool IsSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
 }
 
-std::string Lowered(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+// Whether `names` holds `name` in lower case: most names are short, and are
+// lowered on the stack.
+bool ContainsLowered(const std::set<std::string, std::less<>>& names, std::string_view name) {
+  std::array<char, 64> buffer;
+  std::string long_name;
+  char* lower = buffer.data();
+  if (name.size() > buffer.size()) {
+    long_name.resize(name.size());
+    lower = long_name.data();
   }
-  return lower;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    lower[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
+  }
+  return names.contains(std::string_view(lower, name.size()));
 }
 
 }  // namespace
@@ -22,8 +32,8 @@ std::string Lowered(std::string_view text) {
 ElementStyle::ElementStyle(const css::WhitespaceStyle& style)
     : every_inline_(style.inline_level.all),
       every_keeps_(style.keeping.all),
-      inline_level_(style.inline_level),
-      keeping_(style.keeping) {
+      inline_level_(&style.inline_level),
+      keeping_(&style.keeping) {
   for (const std::string& name : style.inline_level.types) {
     inline_ids_[ElementNamed(name).id] = true;
   }
@@ -36,8 +46,6 @@ ElementStyle::ElementStyle(const css::WhitespaceStyle& style)
       keeping_plain_.insert(name);
     }
   }
-  inline_by_attributes_ = !inline_level_.classes.empty() || !inline_level_.ids.empty();
-  keeps_by_attributes_ = !keeping_.classes.empty() || !keeping_.ids.empty();
 }
 
 bool ElementStyle::Matches(const css::Subjects& subjects, std::string_view class_value,
@@ -47,7 +55,7 @@ bool ElementStyle::Matches(const css::Subjects& subjects, std::string_view class
       id_value.find('&') != std::string_view::npos) {
     return true;
   }
-  if (!subjects.ids.empty() && !id_value.empty() && subjects.ids.contains(Lowered(id_value))) {
+  if (!subjects.ids.empty() && !id_value.empty() && ContainsLowered(subjects.ids, id_value)) {
     return true;
   }
   if (subjects.classes.empty()) return false;
@@ -56,7 +64,7 @@ bool ElementStyle::Matches(const css::Subjects& subjects, std::string_view class
     while (at < class_value.size() && IsSpace(class_value[at])) ++at;
     std::size_t end = at;
     while (end < class_value.size() && !IsSpace(class_value[end])) ++end;
-    if (end > at && subjects.classes.contains(Lowered(class_value.substr(at, end - at)))) {
+    if (end > at && ContainsLowered(subjects.classes, class_value.substr(at, end - at))) {
       return true;
     }
     at = end;
@@ -66,12 +74,12 @@ bool ElementStyle::Matches(const css::Subjects& subjects, std::string_view class
 
 bool ElementStyle::InlineByAttributes(std::string_view class_value,
                                       std::string_view id_value) const {
-  return Matches(inline_level_, class_value, id_value);
+  return Matches(*inline_level_, class_value, id_value);
 }
 
 bool ElementStyle::KeepsByAttributes(std::string_view class_value,
                                      std::string_view id_value) const {
-  return Matches(keeping_, class_value, id_value);
+  return Matches(*keeping_, class_value, id_value);
 }
 
 }  // namespace skarvel::html

@@ -16,7 +16,7 @@ namespace skarvel::html {
 
 class ElementStyle {
  public:
-  ElementStyle() = default;
+  // `style` must outlive it.
   explicit ElementStyle(const css::WhitespaceStyle& style);
 
   // Whether the CSS may make any element inline-level, or make it keep its whitespace.
@@ -30,9 +30,9 @@ class ElementStyle {
   bool KeepsPlainNames() const { return !keeping_plain_.empty(); }
   bool KeepsPlainName(std::string_view name) const { return keeping_plain_.contains(name); }
 
-  // Whether a start tag's CLASS and ID attributes may matter.
-  bool InlineByAttributes() const { return inline_by_attributes_; }
-  bool KeepsByAttributes() const { return keeps_by_attributes_; }
+  // The classes and IDs that may make an element inline-level, or keep its whitespace.
+  const css::Subjects& InlineSubjects() const { return *inline_level_; }
+  const css::Subjects& KeepingSubjects() const { return *keeping_; }
   // By the values of its CLASS and ID attributes, as they stand in the page.
   bool InlineByAttributes(std::string_view class_value, std::string_view id_value) const;
   bool KeepsByAttributes(std::string_view class_value, std::string_view id_value) const;
@@ -48,10 +48,9 @@ class ElementStyle {
   std::array<bool, 256> inline_ids_{};
   std::array<bool, 256> keeping_ids_{};
   std::set<std::string, std::less<>> keeping_plain_;
-  bool inline_by_attributes_ = false;
-  bool keeps_by_attributes_ = false;
-  css::Subjects inline_level_;
-  css::Subjects keeping_;
+  // The style's own, which outlives this.
+  const css::Subjects* inline_level_ = nullptr;
+  const css::Subjects* keeping_ = nullptr;
 };
 
 }  // namespace skarvel::html

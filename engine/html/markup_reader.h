@@ -81,8 +81,7 @@ inline void Scanner<kBest>::ReadMarkupAt(std::size_t at, MarkupAt& markup) {
   }
   std::size_t tag_end = name_end + 1;
   if ((markup.element.flags & kBreaksText) && name_end < end_ && buf_[name_end] != '>' &&
-      (markup.element.block == BlockRole::kTable ||
-       WordFrom(name_end, "hidden", 2, ahead_.hidden_word) < end_)) {
+      (markup.element.block == BlockRole::kTable || WordFrom(name_end, index_.hidden) < end_)) {
     const TagRead found = ReadTag<TagPolicy::kFind>(name_end);
     markup.hidden = found.hidden;
     tag_end = found.close + 1;
@@ -132,9 +131,14 @@ inline void Scanner<kBest>::StyleStartTag(MarkupAt& markup, std::size_t name_end
   const bool ask_keep = may_keep && !markup.keeps_whitespace;
   if (!ask_inline && !ask_keep) return;
   if (name_end >= end_ || buf_[name_end] == '>') return;  // no attributes
-  const bool by_attributes =
-      (ask_inline && style_.InlineByAttributes()) || (ask_keep && style_.KeepsByAttributes());
-  if (!by_attributes && WordFrom(name_end, "style", 2, ahead_.style_word) >= end_) return;
+  const auto asked = [&](const css::Subjects& subjects) {
+    return (!subjects.classes.empty() && WordInTag(name_end, index_.class_name)) ||
+           (!subjects.ids.empty() && WordInTag(name_end, index_.id));
+  };
+  if (!(ask_inline && asked(style_.InlineSubjects())) &&
+      !(ask_keep && asked(style_.KeepingSubjects())) && !WordInTag(name_end, index_.style)) {
+    return;
+  }
   const TagRead found = ReadTag<TagPolicy::kFind>(name_end);
   const std::string_view class_value = ValueOf(found.class_value);
   const std::string_view id_value = ValueOf(found.id_value);
@@ -152,30 +156,27 @@ inline void Scanner<kBest>::StyleStartTag(MarkupAt& markup, std::size_t name_end
   markup.keeps_whitespace = markup.keeps_whitespace || keeps;
 }
 
-// Where `word` (lower case), in any letter case, first begins from `at`
-// on, or end_. A tag's attributes are read for a word such as HIDDEN only
-// where the word may be among them: most pages hold it nowhere, or far from
-// most tags. Found by its bytes at `pair` and the next, rare in text, with
-// one look at two vectors; the last answer is kept for the places before it.
+// Where a word of `words` first begins from `at` on, or end_; where it is
+// everywhere, at `at` itself. A tag's attributes are read for a word such as
+// HIDDEN only where the word may be among them: most pages hold it nowhere,
+// or far from most tags.
 template <bool kBest>
-inline std::size_t Scanner<kBest>::WordFrom(std::size_t at, std::string_view word, std::size_t pair,
-                                            WordSearch& search) const {
-  if (at >= search.from && at <= search.found) return search.found;
-  search.from = at;
-  search.found = end_;
-  const ByteVector lower = ByteVector::Splat(0x20);
-  const ByteVector first = ByteVector::Splat(static_cast<std::uint8_t>(word[pair]));
-  const ByteVector second = ByteVector::Splat(static_cast<std::uint8_t>(word[pair + 1]));
-  for (std::size_t look = at + pair; look < end_; look += ByteVector::kSize) {
-    std::uint32_t marked = (((ByteVector::Load(buf_ + look) | lower) == first) &
-                            ((ByteVector::Load(buf_ + look + 1) | lower) == second))
-                               .Mask();
-    for (; marked != 0; marked &= marked - 1) {
-      const std::size_t begin = look + static_cast<std::size_t>(std::countr_zero(marked)) - pair;
-      if (FoldedTextAt(begin, word)) return search.found = begin;
-    }
-  }
-  return search.found;
+inline std::size_t Scanner<kBest>::WordFrom(std::size_t at, const WordPlaces& words) const {
+  if (words.everywhere) return at;
+  const auto found = std::lower_bound(words.places.begin(), words.places.end(), at);
+  return found == words.places.end() ? end_ : *found;
+}
+
+// Whether a word of `words` may stand in the tag whose attributes begin at
+// `at`: before its first ">", or after it where a quote before it may have
+// hidden that ">" in a value.
+template <bool kBest>
+inline bool Scanner<kBest>::WordInTag(std::size_t at, const WordPlaces& words) const {
+  const std::size_t word = WordFrom(at, words);
+  if (word >= end_) return false;
+  const std::size_t close = FindByte(at, end_, '>');
+  if (word < close) return true;
+  return FindByte(at, close, '"') < close || FindByte(at, close, '\'') < close;
 }
 
 // Whether a tag that a table holds as its own begins at `at`, past

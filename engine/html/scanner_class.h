@@ -14,6 +14,7 @@
 #include "engine/elements.h"
 #include "engine/html/element_style.h"
 #include "engine/html/html_bytes.h"
+#include "engine/html/style_sources.h"
 #include "engine/html/text_run.h"
 #include "engine/open_blocks.h"
 #include "engine/open_formatting.h"
@@ -160,7 +161,7 @@ template <bool kBest>
 class Scanner {
  public:
   Scanner(char* page, std::size_t size, ProgressDisplay& display, Syntax syntax,
-          const ElementStyle& style)
+          const PageIndex& index, const ElementStyle& style)
       : xml_(syntax == Syntax::kXml),
         buf_(reinterpret_cast<std::uint8_t*>(page)),
         total_(size + kProgressPad),
@@ -168,6 +169,7 @@ class Scanner {
         read_(0),
         write_(0),
         last_greater_end_(LastGreaterEnd()),
+        index_(index),
         style_(style),
         display_(display) {}
 
@@ -200,9 +202,8 @@ class Scanner {
   // What a "<" begins (markup_reader.h).
   const MarkupAt& ReadMarkup(std::size_t at);
   void ReadMarkupAt(std::size_t at, MarkupAt& markup);
-  struct WordSearch;
-  std::size_t WordFrom(std::size_t at, std::string_view word, std::size_t pair,
-                       WordSearch& search) const;
+  std::size_t WordFrom(std::size_t at, const WordPlaces& words) const;
+  bool WordInTag(std::size_t at, const WordPlaces& words) const;
   void StyleStartTag(MarkupAt& markup, std::size_t name_end);
   bool StyledInline(const ElementInfo& element) const;
   bool TableContentAt(std::size_t at) const;
@@ -308,21 +309,11 @@ class Scanner {
   std::int64_t StepDeficit() const;
   void Housekeeping();
 
-  // Where a word first begins (`found`) from `from` on.
-  struct WordSearch {
-    std::size_t from = 1;
-    std::size_t found = 0;
-  };
-
   // What looking ahead found, kept so that no place is looked at twice.
   struct Lookahead {
     // No comment whose body begins here or later ends: the scan looks ahead
     // at comments out of order, so this is a place, not a flag.
     std::size_t comment_end_missing = kNowhere;
-    // The words HIDDEN and STYLE: where each first begins from where it
-    // was last looked for on.
-    WordSearch hidden_word;
-    WordSearch style_word;
     // What the "<" at markup_at begins.
     std::size_t markup_at = kNowhere;
     MarkupAt markup{};
@@ -384,6 +375,7 @@ class Scanner {
   std::size_t read_;
   std::size_t write_;
   const std::size_t last_greater_end_;  // just after the file's last ">", or 0
+  const PageIndex& index_;              // where words that attributes are named by stand
   const ElementStyle& style_;           // what the page's CSS does to its elements
   mutable Lookahead ahead_;
   Tree tree_;

@@ -1,6 +1,9 @@
 #include "engine/html/style_sources.h"
 
-#include <cstring>
+#include <bit>
+#include <cstdint>
+
+#include "engine/common/byte_vector.h"
 
 namespace skarvel::html {
 namespace {
@@ -102,38 +105,111 @@ std::size_t StyleEnd(std::string_view page, std::size_t at) {
   }
 }
 
+// Reads the STYLE, LINK or BASE tag whose name begins at `at`, if one
+// does. Returns where the next such tag may begin.
+std::size_t ReadSourceTag(std::string_view page, std::size_t at, StyleSources& sources) {
+  const char first = Lower(page[at]);
+  if (first == 's' && TagNameAt(page, at, "style")) {
+    const std::size_t text = ReadAttributes(page, at + 5).end;
+    const std::size_t close = StyleEnd(page, text);
+    sources.style_texts.push_back(page.substr(text, close - text));
+    return close;
+  }
+  if (first == 'l' && TagNameAt(page, at, "link")) {
+    const Attributes attributes = ReadAttributes(page, at + 4);
+    const std::string* rel = attributes.Find("rel");
+    const std::string* href = attributes.Find("href");
+    if (rel != nullptr && href != nullptr && ListsStylesheet(*rel)) {
+      sources.linked.push_back(*href);
+    }
+    return attributes.end;
+  }
+  if (first == 'b' && sources.base.empty() && TagNameAt(page, at, "base")) {
+    const Attributes attributes = ReadAttributes(page, at + 4);
+    if (const std::string* href = attributes.Find("href")) sources.base = *href;
+    return attributes.end;
+  }
+  return at;
+}
+
+// Keeps where `word` begins, if it begins at `at`.
+void AddWord(std::string_view page, std::size_t at, std::string_view word, WordPlaces& words) {
+  if (words.everywhere || !FoldedAt(page, at, word)) return;
+  if (words.places.size() == WordPlaces::kMost) {
+    words.everywhere = true;
+    words.places.clear();
+    return;
+  }
+  words.places.push_back(at);
+}
+
+// Keeps where "id" begins, if "=" follows it, whitespace between or not.
+void AddIdAttribute(std::string_view page, std::size_t at, WordPlaces& words) {
+  std::size_t after = at + 2;
+  while (after < page.size() && IsSpace(page[after])) ++after;
+  if (after < page.size() && page[after] == '=') AddWord(page, at, "id", words);
+}
+
 }  // namespace
 
-StyleSources FindStyleSources(std::string_view page) {
-  StyleSources sources;
-  const char* const begin = page.data();
+PageIndex IndexPage(std::string_view page) {
+  PageIndex index;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(page.data());
+  std::size_t tags_from = 0;  // no STYLE, LINK or BASE tag begins before it
+  // Each byte is looked at as the "<" of a tag named "sty", "lin" or "bas",
+  // as the "dd" of HIDDEN and the "yl" of STYLE two bytes into them, the
+  // start of CLASS, and an "id" before "=" or whitespace: all rare in text.
+  const auto at_byte = [&](std::size_t at, std::uint32_t kinds) {
+    if ((kinds & 1) && at >= tags_from &&
+        (FoldedAt(page, at + 1, "sty") || FoldedAt(page, at + 1, "lin") ||
+         FoldedAt(page, at + 1, "bas"))) {
+      tags_from = ReadSourceTag(page, at + 1, index.sources);
+    }
+    if ((kinds & 2) && at >= 2) AddWord(page, at - 2, "hidden", index.hidden);
+    if ((kinds & 4) && at >= 2) AddWord(page, at - 2, "style", index.style);
+    if (kinds & 8) AddWord(page, at, "class", index.class_name);
+    if (kinds & 16) AddIdAttribute(page, at, index.id);
+  };
+  const auto splat = [](char c) { return ByteVector::Splat(static_cast<std::uint8_t>(c)); };
+  const ByteVector lower = splat(' ');
   std::size_t at = 0;
-  while (at < page.size()) {
-    const void* less = std::memchr(begin + at, '<', page.size() - at);
-    if (less == nullptr) break;
-    at = static_cast<std::size_t>(static_cast<const char*>(less) - begin) + 1;
-    if (at >= page.size()) break;
-    const char first = Lower(page[at]);
-    if (first == 's' && TagNameAt(page, at, "style")) {
-      const std::size_t text = ReadAttributes(page, at + 5).end;
-      const std::size_t close = StyleEnd(page, text);
-      sources.style_texts.push_back(page.substr(text, close - text));
-      at = close;
-    } else if (first == 'l' && TagNameAt(page, at, "link")) {
-      const Attributes attributes = ReadAttributes(page, at + 4);
-      const std::string* rel = attributes.Find("rel");
-      const std::string* href = attributes.Find("href");
-      if (rel != nullptr && href != nullptr && ListsStylesheet(*rel)) {
-        sources.linked.push_back(*href);
-      }
-      at = attributes.end;
-    } else if (first == 'b' && sources.base.empty() && TagNameAt(page, at, "base")) {
-      const Attributes attributes = ReadAttributes(page, at + 4);
-      if (const std::string* href = attributes.Find("href")) sources.base = *href;
-      at = attributes.end;
+  for (; at + ByteVector::kSize + 2 <= page.size(); at += ByteVector::kSize) {
+    const ByteVector here = ByteVector::Load(bytes + at);
+    const ByteVector next = ByteVector::Load(bytes + at + 1) | lower;
+    const ByteVector after = ByteVector::Load(bytes + at + 2) | lower;
+    const ByteVector folded = here | lower;
+    const std::uint32_t masks[] = {
+        ((here == splat('<')) & (((next == splat('s')) & (after == splat('t'))) |
+                                 ((next == splat('l')) & (after == splat('i'))) |
+                                 ((next == splat('b')) & (after == splat('a')))))
+            .Mask(),
+        ((folded == splat('d')) & (next == splat('d'))).Mask(),
+        ((folded == splat('y')) & (next == splat('l'))).Mask(),
+        ((folded == splat('c')) & (next == splat('l')) & (after == splat('a'))).Mask(),
+        // Made lower, a tab, LF, FF and CR become ")", "*", "," and "-".
+        ((folded == splat('i')) & (next == splat('d')) &
+         ((after == splat('=')) | (after == splat(' ')) | (after == splat(')')) |
+          (after == splat('*')) | (after == splat(',')) | (after == splat('-'))))
+            .Mask(),
+    };
+    const std::uint32_t marked = masks[0] | masks[1] | masks[2] | masks[3] | masks[4];
+    for (std::uint32_t left = marked; left != 0; left &= left - 1) {
+      const std::uint32_t lane = static_cast<std::uint32_t>(std::countr_zero(left));
+      std::uint32_t kinds = 0;
+      for (std::uint32_t kind = 0; kind < 5; ++kind) kinds |= ((masks[kind] >> lane) & 1) << kind;
+      at_byte(at + lane, kinds);
     }
   }
-  return sources;
+  for (; at < page.size(); ++at) {
+    at_byte(at, (page[at] == '<' ? 1 : 0) | (FoldedAt(page, at, "dd") ? 2 : 0) |
+                    (FoldedAt(page, at, "yl") ? 4 : 0) | (FoldedAt(page, at, "cla") ? 8 : 0) |
+                    (FoldedAt(page, at, "id") ? 16 : 0));
+  }
+  return index;
+}
+
+StyleSources FindStyleSources(std::string_view page) {
+  return IndexPage(page).sources;
 }
 
 css::WhitespaceStyle ReadOwnStyle(const StyleSources& sources) {

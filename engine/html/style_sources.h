@@ -21,6 +21,28 @@ struct StyleSources {
 
 StyleSources FindStyleSources(std::string_view page);
 
+// Where a word begins in a page, in any letter case, in order; past
+// kMost places it is taken to be everywhere.
+struct WordPlaces {
+  std::vector<std::size_t> places;
+  bool everywhere = false;
+
+  static constexpr std::size_t kMost = std::size_t{1} << 20;
+};
+
+// What one quick pass over a page finds: where its CSS comes from, and where
+// the words HIDDEN, STYLE and CLASS, and "id" before an "=", stand, so that
+// the scan reads the attributes of only those tags that may hold one.
+struct PageIndex {
+  StyleSources sources;
+  WordPlaces hidden;
+  WordPlaces style;
+  WordPlaces class_name;
+  WordPlaces id;
+};
+
+PageIndex IndexPage(std::string_view page);
+
 // What the page's own STYLE elements do to its whitespace.
 css::WhitespaceStyle ReadOwnStyle(const StyleSources& sources);
 css::WhitespaceStyle ReadOwnStyle(std::string_view page);
