@@ -225,9 +225,15 @@ def pages(folders, test_data):
             # An XHTML page under an XML name, which is served and parsed as XML.
             if data.startswith(b"<?xml"):
                 yield f"{os.path.basename(folder)}-{name}.xhtml", data
-    for name in sorted(os.listdir(test_data)):
-        with open(os.path.join(test_data, name), "rb") as f:
-            yield f"data-{name}", f.read()
+    # The test pages, and those of the sites in folders beside them.
+    for root, _, files in sorted(os.walk(test_data)):
+        for name in sorted(files):
+            path = os.path.join(root, name)
+            if root != test_data and not name.endswith((".html", ".htm")):
+                continue  # a site's stylesheets
+            relative = os.path.relpath(path, test_data).replace(os.sep, "-")
+            with open(path, "rb") as f:
+                yield f"data-{relative}", f.read()
     yield from generated_pages(300)
 
 
