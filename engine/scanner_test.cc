@@ -258,6 +258,12 @@ TEST(ScannerStyleTest, InlineLevelBoxesKeepTheSpaceBesideTheirTags) {
       // The end tag of an element its start tag's attributes made inline.
       {"<style>.i{display:inline}</style><div·class=i>x</div>␊y<div>z</div>␊w",
        "<style>.i{display:inline}</style><div·class=i>x</div>·y<div>z</div>w"},
+      // A reference in a class may name any class, where the CSS names one;
+      // where it names none, it matches nothing.
+      {"<style>.x{display:inline}</style>a␊<div·class=\"a&amp;b\">x</div>␊b",
+       "<style>.x{display:inline}</style>a·<div·class=a&amp;b>x</div>·b"},
+      {"<div·class=\"a&amp;b\">␊x··y</div><p·style=color:red>z</p>",
+       "<div·class=a&amp;b>x·y</div><p·style=color:red>z</p>"},
       // A flex container's items show no whitespace between them.
       {"<style>ul{display:flex}</style><ul>␊<li>a</li>␊<li>b</li>␊</ul>",
        "<style>ul{display:flex}</style><ul><li>a</li><li>b</li></ul>"},

@@ -50,15 +50,14 @@ ElementStyle::ElementStyle(const css::WhitespaceStyle& style)
 
 bool ElementStyle::Matches(const css::Subjects& subjects, std::string_view class_value,
                            std::string_view id_value) {
-  // A character reference may stand for any name: it may match.
-  if (class_value.find('&') != std::string_view::npos ||
-      id_value.find('&') != std::string_view::npos) {
-    return true;
-  }
-  if (!subjects.ids.empty() && !id_value.empty() && ContainsLowered(subjects.ids, id_value)) {
+  // A character reference in a value may stand for any name: it may match
+  // whatever is named.
+  if (!subjects.ids.empty() && !id_value.empty() &&
+      (id_value.find('&') != std::string_view::npos || ContainsLowered(subjects.ids, id_value))) {
     return true;
   }
   if (subjects.classes.empty()) return false;
+  if (class_value.find('&') != std::string_view::npos) return true;
   std::size_t at = 0;
   while (at < class_value.size()) {
     while (at < class_value.size() && IsSpace(class_value[at])) ++at;

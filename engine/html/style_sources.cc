@@ -218,8 +218,4 @@ css::WhitespaceStyle ReadOwnStyle(const StyleSources& sources) {
   return style;
 }
 
-css::WhitespaceStyle ReadOwnStyle(std::string_view page) {
-  return ReadOwnStyle(FindStyleSources(page));
-}
-
 }  // namespace skarvel::html

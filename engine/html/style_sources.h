@@ -45,6 +45,5 @@ PageIndex IndexPage(std::string_view page);
 
 // What the page's own STYLE elements do to its whitespace.
 css::WhitespaceStyle ReadOwnStyle(const StyleSources& sources);
-css::WhitespaceStyle ReadOwnStyle(std::string_view page);
 
 }  // namespace skarvel::html
