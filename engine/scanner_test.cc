@@ -275,6 +275,18 @@ TEST(ScannerStyleTest, InlineLevelBoxesKeepTheSpaceBesideTheirTags) {
   });
 }
 
+// The CSS is found by a quick look that takes a STYLE tag in a comment or a
+// title for one; the "text" after it is page the scan reads otherwise, and
+// compacting it would change the CSS a second run finds: it stays as it is.
+TEST(ScannerStyleTest, StyleTextTheScanReadsAsPageStaysAsItIs) {
+  ExpectCompacts({
+      {"<p>a</p>␊<!--·<style>·-->␊<p>b··c</p>␊", "<p>a</p><!--·<style>·-->␊<p>b··c</p>␊"},
+      {"<title><style></title>␊<p>b··c</p></style>␊<p>d··e</p>",
+       "<title><style></title>␊<p>b··c</p></style>␊<p>d··e</p>"},
+      {"<style>p{color:red}</style>␊<p>b··c</p>", "<style>p{color:red}</style><p>b·c</p>"},
+  });
+}
+
 TEST(ScannerStyleTest, ElementsThatKeepTheirWhitespaceAreCopiedAsPre) {
   ExpectCompacts({
       {"<style>.c{white-space:pre-wrap}</style><div·class=c>␊a··b␊</div>␊<p>x··y</p>",

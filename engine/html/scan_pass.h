@@ -26,6 +26,7 @@ inline ScanResult Scanner<kBest>::Run() {
       if (read_ >= end_) break;
       Housekeeping();
     }
+    if (read_ >= next_style_check_) CheckStyleText();
     switch (where_.mode) {
       case Mode::kText:
         ScanText();
@@ -50,6 +51,35 @@ inline ScanResult Scanner<kBest>::Run() {
     optional_tags_.pop_back();
   }
   return {write_, changed_ || write_ != end_};
+}
+
+// The page's CSS was taken from what a quick look took for the text of its
+// STYLE elements. Where the scan finds itself inside such text other than
+// at the start of a STYLE element's own, the look took a STYLE tag in a
+// comment, a value or a title for one, and its "text" is page the scan would
+// compact: compacting it would let a second run find other CSS. The rest of
+// the page is copied as it is.
+template <bool kBest>
+inline void Scanner<kBest>::CheckStyleText() {
+  const auto& texts = index_.sources.style_texts;
+  const auto begin = [&](std::size_t i) {
+    return static_cast<std::size_t>(reinterpret_cast<const std::uint8_t*>(texts[i].data()) - buf_);
+  };
+  while (style_text_ < texts.size() && begin(style_text_) + texts[style_text_].size() <= read_ &&
+         !(texts[style_text_].empty() && begin(style_text_) == read_)) {
+    ++style_text_;
+  }
+  next_style_check_ = kNowhere;
+  if (style_text_ == texts.size()) return;
+  const std::size_t from = begin(style_text_);
+  if (read_ < from) {
+    next_style_check_ = from;
+  } else if (read_ > from || where_.mode != Mode::kRawText) {
+    where_.mode = Mode::kVerbatim;
+  } else {
+    // The STYLE element's own text: looked at again once the scan is past it.
+    next_style_check_ = read_ + 1;
+  }
 }
 
 template <bool kBest>

@@ -178,6 +178,7 @@ class Scanner {
  private:
   // The pass (scan_pass.h).
   std::size_t LastGreaterEnd() const;
+  void CheckStyleText();
   bool NothingShownFrom(std::size_t at);
 
   // Reading and writing in place (cursor.h).
@@ -386,6 +387,10 @@ class Scanner {
   // best level only.
   std::vector<OptionalTag> optional_tags_;
   ProgressState progress_;
+  // The STYLE text of the page's index that the scan is at or before, and
+  // where it is next looked at.
+  std::size_t style_text_ = 0;
+  std::size_t next_style_check_ = 0;
   bool changed_ = false;  // a byte was written over with another
   ProgressDisplay& display_;
 };

@@ -106,30 +106,34 @@ std::size_t StyleEnd(std::string_view page, std::size_t at) {
 }
 
 // Reads the STYLE, LINK or BASE tag whose name begins at `at`, if one
-// does. Returns where the next such tag may begin.
+// does. Returns where the next such tag may begin. A tag is read only to its
+// first ">": this look takes such tags in text and attribute values too, and
+// there a quote that compacting takes away elsewhere must not decide how far
+// the tag reaches, or a second run would find other CSS.
 std::size_t ReadSourceTag(std::string_view page, std::size_t at, StyleSources& sources) {
   const char first = Lower(page[at]);
-  if (first == 's' && TagNameAt(page, at, "style")) {
-    const std::size_t text = ReadAttributes(page, at + 5).end;
+  const bool style = first == 's' && TagNameAt(page, at, "style");
+  const bool link = first == 'l' && TagNameAt(page, at, "link");
+  const bool base = first == 'b' && sources.base.empty() && TagNameAt(page, at, "base");
+  if (!style && !link && !base) return at;
+  const std::string_view tag = page.substr(0, std::min(page.find('>', at), page.size() - 1) + 1);
+  if (style) {
+    const std::size_t text = std::min(tag.size(), page.size());
     const std::size_t close = StyleEnd(page, text);
     sources.style_texts.push_back(page.substr(text, close - text));
     return close;
   }
-  if (first == 'l' && TagNameAt(page, at, "link")) {
-    const Attributes attributes = ReadAttributes(page, at + 4);
+  const Attributes attributes = ReadAttributes(tag, at + 4);
+  if (link) {
     const std::string* rel = attributes.Find("rel");
     const std::string* href = attributes.Find("href");
     if (rel != nullptr && href != nullptr && ListsStylesheet(*rel)) {
       sources.linked.push_back(*href);
     }
-    return attributes.end;
+  } else if (const std::string* href = attributes.Find("href")) {
+    sources.base = *href;
   }
-  if (first == 'b' && sources.base.empty() && TagNameAt(page, at, "base")) {
-    const Attributes attributes = ReadAttributes(page, at + 4);
-    if (const std::string* href = attributes.Find("href")) sources.base = *href;
-    return attributes.end;
-  }
-  return at;
+  return attributes.end;
 }
 
 // Keeps where `word` begins, if it begins at `at`.
