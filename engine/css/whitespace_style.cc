@@ -229,7 +229,7 @@ class SelectorReader {
     for (std::size_t at = 0; at < tokens_.size();) {
       std::size_t comma = at;
       while (comma < tokens_.size() && tokens_[comma].type != TokenType::kComma) {
-        comma = Opens(tokens_[comma].type) ? match_[comma] + 1 : comma + 1;
+        comma = After(comma);
       }
       comma = std::min(comma, tokens_.size());
       AddSubject(at, comma, parent_subjects, subjects);
@@ -241,6 +241,13 @@ class SelectorReader {
  private:
   TokenType Type(std::size_t at) const { return tokens_[at].type; }
   const Token& TokenAt(std::size_t at) const { return tokens_[at]; }
+  // The token after the one at `at`, or after the block it opens. A step
+  // inside the loop may already stand at the end; an unclosed block runs on
+  // to the end of the list.
+  std::size_t After(std::size_t at) const {
+    if (at >= tokens_.size()) return at + 1;
+    return Opens(Type(at)) ? match_[at] + 1 : at + 1;
+  }
 
   // The subject of one complex selector: its last compound selector.
   template <typename Parent>
@@ -249,7 +256,7 @@ class SelectorReader {
     while (to > at && Type(to - 1) == TokenType::kWhitespace) --to;
     std::size_t compound = at;
     bool after_combinator = false;
-    for (std::size_t i = at; i < to; i = Opens(Type(i)) ? match_[i] + 1 : i + 1) {
+    for (std::size_t i = at; i < to; i = After(i)) {
       const Token token = TokenAt(i);
       const bool combinator = token.type == TokenType::kWhitespace || IsDelim(token, '>') ||
                               IsDelim(token, '+') || IsDelim(token, '~') ||
@@ -264,7 +271,7 @@ class SelectorReader {
     }
     std::string type, class_name, id;
     bool nesting = false, unknown = false, pseudo = false;
-    for (std::size_t i = compound; i < to; i = Opens(Type(i)) ? match_[i] + 1 : i + 1) {
+    for (std::size_t i = compound; i < to; i = After(i)) {
       const Token token = TokenAt(i);
       if (token.type == TokenType::kIdent) {
         type = NameOf(token, true);

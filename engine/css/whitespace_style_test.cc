@@ -70,6 +70,8 @@ TEST(WhitespaceStyleTest, FindsWhatMakesWhitespaceShowAndWhom) {
       {".a\\:b { display: inline } /* p { display: inline } */", "inline[.a:b] keep[]"},
       {"p { display: inline", "inline[p] keep[]"},
       {"p { color: red; } } q { display: inline }", "inline[q] keep[]"},
+      {"a::{display:inline}", "inline[a] keep[]"},
+      {"a:is(b{display:inline}", "inline[] keep[]"},
   };
   for (const auto& c : cases) EXPECT_EQ(Describe(c.css), c.expected) << c.css;
 }
