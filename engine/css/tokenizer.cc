@@ -30,28 +30,12 @@ constexpr bool IsNonPrintable(int c) {
   return (c >= 0 && c <= 0x08) || c == 0x0B || (c >= 0x0E && c <= 0x1F) || c == 0x7F;
 }
 
-// The ident code points and whitespace by table, for the loops over a name
-// or a run of whitespace, which most of a sheet's bytes are in.
+// The ident code points by table, for the loop over a name, which most of a
+// sheet's bytes are in.
 struct ByteTables {
   bool ident[256] = {};
-  bool space[256] = {};
-  // The token that a byte is on its own, or kEof for one that may begin more.
-  TokenType single[256] = {};
   constexpr ByteTables() {
-    for (int c = 0; c < 256; ++c) {
-      ident[c] = IsIdentCodePoint(c);
-      space[c] = IsWhitespace(c);
-      single[c] = TokenType::kEof;
-    }
-    single['('] = TokenType::kOpenParen;
-    single[')'] = TokenType::kCloseParen;
-    single['['] = TokenType::kOpenSquare;
-    single[']'] = TokenType::kCloseSquare;
-    single['{'] = TokenType::kOpenCurly;
-    single['}'] = TokenType::kCloseCurly;
-    single[','] = TokenType::kComma;
-    single[':'] = TokenType::kColon;
-    single[';'] = TokenType::kSemicolon;
+    for (int c = 0; c < 256; ++c) ident[c] = IsIdentCodePoint(c);
   }
 };
 constexpr ByteTables kTables;
@@ -144,7 +128,7 @@ TokenType Tokenizer::ConsumeIdentLike() {
   if (name.size() == 3) {
     url = (name[0] | 0x20) == 'u' && (name[1] | 0x20) == 'r' && (name[2] | 0x20) == 'l';
   } else if (name.find('\\') != std::string_view::npos) {
-    url = NameOf({TokenType::kIdent, name}, true) == "url";
+    url = NameOf({name, TokenType::kIdent}, true) == "url";
   }
   ++at_;
   if (!url) return TokenType::kFunction;
@@ -236,17 +220,10 @@ TokenType Tokenizer::ConsumeString(int ending) {
   }
 }
 
-Token Tokenizer::Next() {
+Token Tokenizer::NextOther() {
   const std::size_t begin = at_;
   Token token;
   const int c = At(0);
-  // The most common tokens first: punctuation of one byte, and names.
-  if (c >= 0 && kTables.single[c] != TokenType::kEof) {
-    ++at_;
-    token.type = kTables.single[c];
-    token.text = css_.substr(begin, 1);
-    return token;
-  }
   if (IsLetter(c) || c == '_') {
     token.type = ConsumeIdentLike();
     token.text = css_.substr(begin, at_ - begin);
@@ -258,10 +235,6 @@ Token Tokenizer::Next() {
     const std::size_t close = css_.find("*/", at_ + 2);
     at_ = close == std::string_view::npos ? css_.size() : close + 2;
     token.type = TokenType::kComment;
-  } else if (IsWhitespace(c)) {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(css_.data());
-    while (at_ < css_.size() && kTables.space[bytes[at_]]) ++at_;
-    token.type = TokenType::kWhitespace;
   } else if (c == '"' || c == '\'') {
     token.type = ConsumeString(c);
   } else if (c == '#') {
@@ -317,38 +290,7 @@ Token Tokenizer::Next() {
     token.type = ConsumeIdentLike();
   } else {
     ++at_;
-    switch (c) {
-      case '(':
-        token.type = TokenType::kOpenParen;
-        break;
-      case ')':
-        token.type = TokenType::kCloseParen;
-        break;
-      case '[':
-        token.type = TokenType::kOpenSquare;
-        break;
-      case ']':
-        token.type = TokenType::kCloseSquare;
-        break;
-      case '{':
-        token.type = TokenType::kOpenCurly;
-        break;
-      case '}':
-        token.type = TokenType::kCloseCurly;
-        break;
-      case ',':
-        token.type = TokenType::kComma;
-        break;
-      case ':':
-        token.type = TokenType::kColon;
-        break;
-      case ';':
-        token.type = TokenType::kSemicolon;
-        break;
-      default:
-        token.type = TokenType::kDelim;
-        break;
-    }
+    token.type = TokenType::kDelim;
   }
   token.text = css_.substr(begin, at_ - begin);
   return token;
@@ -360,6 +302,14 @@ std::string NameOf(const Token& token, bool lower) {
     text.remove_prefix(1);
   } else if (token.type == TokenType::kFunction) {
     text = text.substr(0, text.find('('));
+  }
+  if (text.find('\\') == std::string_view::npos) {
+    // Most names hold no escape: their bytes as they stand.
+    std::string name(text);
+    if (lower) {
+      for (char& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c | 0x20 : c);
+    }
+    return name;
   }
   std::string name;
   name.reserve(text.size());

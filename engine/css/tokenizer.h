@@ -41,13 +41,39 @@ enum class TokenType : std::uint8_t {
   kEof,
 };
 
+// The text comes first: a token is built and copied for every few bytes, and
+// its two whole words move without a stall on the byte of its type.
 struct Token {
-  TokenType type = TokenType::kEof;
   std::string_view text;  // the bytes it was read from, as they stand
+  TokenType type = TokenType::kEof;
   // A hash whose name would start an identifier: "id" to the standard, the
   // only kind that can be an ID selector.
   bool id_hash = false;
 };
+
+namespace internal {
+// The token that a byte is on its own (kEof for one that may begin more),
+// and whitespace.
+struct ByteTokens {
+  TokenType single[256] = {};
+  bool space[256] = {};
+  constexpr ByteTokens() {
+    for (auto& type : single) type = TokenType::kEof;
+    single['('] = TokenType::kOpenParen;
+    single[')'] = TokenType::kCloseParen;
+    single['['] = TokenType::kOpenSquare;
+    single[']'] = TokenType::kCloseSquare;
+    single['{'] = TokenType::kOpenCurly;
+    single['}'] = TokenType::kCloseCurly;
+    single[','] = TokenType::kComma;
+    single[':'] = TokenType::kColon;
+    single[';'] = TokenType::kSemicolon;
+    for (const char c : {' ', '\t', '\n', '\r', '\f'}) space[static_cast<std::uint8_t>(c)] = true;
+  }
+};
+inline constexpr ByteTokens kByteTokens{};
+
+}  // namespace internal
 
 // Reads tokens one after the other from text that stays in place. Any bytes
 // may be given: nothing is read past the end, and every call moves on.
@@ -55,10 +81,32 @@ class Tokenizer {
  public:
   explicit Tokenizer(std::string_view css) : css_(css) {}
 
-  Token Next();
+  Token Next() {
+    // The most common tokens, inline: punctuation of one byte and a run of
+    // whitespace, which are half of a sheet's tokens.
+    if (at_ < css_.size()) {
+      const auto c = static_cast<std::uint8_t>(css_[at_]);
+      const TokenType single = internal::kByteTokens.single[c];
+      if (single != TokenType::kEof) {
+        return {css_.substr(at_++, 1), single};
+      }
+      if (internal::kByteTokens.space[c]) {
+        const std::size_t begin = at_;
+        do {
+          ++at_;
+        } while (at_ < css_.size() &&
+                 internal::kByteTokens.space[static_cast<std::uint8_t>(css_[at_])]);
+        return {css_.substr(begin, at_ - begin), TokenType::kWhitespace};
+      }
+    }
+    return NextOther();
+  }
   std::size_t Position() const { return at_; }
+  // Goes on from `offset`, which must be where a token begins.
+  void MoveTo(std::size_t offset) { at_ = offset; }
 
  private:
+  Token NextOther();
   int At(std::size_t offset) const {
     return at_ + offset < css_.size() ? static_cast<std::uint8_t>(css_[at_ + offset]) : -1;
   }

@@ -201,12 +201,129 @@ BlockEffect Declaration(const std::string& property, const Value& value) {
   return effect;
 }
 
+// Where tokens would stop a skip, found from the bytes alone: the first of
+// `a` or `b` outside any block, string or comment, from `at`, or a "}" that
+// closes the block around when `in_block`. Most of a sheet is passed over
+// this way, faster than token by token. It answers kNotSure where bytes
+// alone cannot tell what the tokens would be (an escape, a url( whose
+// address need not be quoted, blocks nested deep, the end of the text); the
+// caller then takes the tokens.
+constexpr std::size_t kNotSure = std::string_view::npos;
+
+struct SkimBytes {
+  bool special[256] = {};
+  constexpr SkimBytes() {
+    for (const char c : {'(', ')', '[', ']', '{', '}', ';', '"', '\'', '/', '\\'}) {
+      special[static_cast<std::uint8_t>(c)] = true;
+    }
+  }
+};
+constexpr SkimBytes kSkimBytes;
+
+struct SkimSpace {
+  bool space[256] = {};
+  constexpr SkimSpace() {
+    for (const char c : {' ', '\t', '\n', '\r', '\f'}) space[static_cast<std::uint8_t>(c)] = true;
+  }
+  constexpr bool operator[](std::size_t c) const { return space[c]; }
+};
+constexpr SkimSpace kSkimSpace;
+
+std::size_t SkimTo(std::string_view css, std::size_t at, char a, char b, bool in_block) {
+  constexpr int kDeepestSkimmed = 32;
+  char closers[kDeepestSkimmed];
+  int depth = 0;
+  const std::size_t size = css.size();
+  for (;; ++at) {
+    while (at < size && !kSkimBytes.special[static_cast<std::uint8_t>(css[at])]) ++at;
+    if (at >= size) return kNotSure;
+    const char c = css[at];
+    if (depth == 0 && (c == a || c == b || (in_block && c == '}'))) return at;
+    switch (c) {
+      case '(':
+        if (at >= 3 && (css[at - 3] | 0x20) == 'u' && (css[at - 2] | 0x20) == 'r' &&
+            (css[at - 1] | 0x20) == 'l') {
+          return kNotSure;
+        }
+        [[fallthrough]];
+      case '[':
+      case '{':
+        if (depth == kDeepestSkimmed) return kNotSure;
+        closers[depth++] = c == '(' ? ')' : c == '[' ? ']' : '}';
+        break;
+      case ')':
+      case ']':
+      case '}':
+        if (depth > 0 && closers[depth - 1] == c) --depth;
+        break;
+      case '"':
+      case '\'': {
+        // A string ends at its quote or, as a bad one, before a newline.
+        ++at;
+        while (at < size && css[at] != c && css[at] != '\n' && css[at] != '\r' && css[at] != '\f') {
+          if (css[at] == '\\') return kNotSure;
+          ++at;
+        }
+        if (at >= size) return kNotSure;
+        if (css[at] != c) --at;  // the newline is read again, as whitespace
+        break;
+      }
+      case '/':
+        if (at + 1 < size && css[at + 1] == '*') {
+          at = css.find("*/", at + 2);
+          if (at == std::string_view::npos) return kNotSure;
+          ++at;
+        }
+        break;
+      default:  // a backslash
+        return kNotSure;
+    }
+  }
+}
+
+// A style rule's block, from just after its "{", passed over by its bytes
+// where they surely hold nothing but declarations of properties this does
+// not read: the offset after its "}", or kNotSure for the tokens to tell.
+std::size_t SkimDeclarations(std::string_view css, std::size_t at) {
+  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(css[i]); };
+  const auto name_byte = [](std::uint8_t c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '_';
+  };
+  for (;;) {
+    while (at < css.size() && (kSkimSpace[byte(at)] || css[at] == ';')) ++at;
+    if (at + 1 < css.size() && css[at] == '/' && css[at + 1] == '*') {
+      at = css.find("*/", at + 2);
+      if (at == std::string_view::npos) return kNotSure;
+      at += 2;
+      continue;
+    }
+    if (at >= css.size()) return kNotSure;
+    if (css[at] == '}') return at + 1;
+    const std::size_t name = at;
+    while (at < css.size() && name_byte(byte(at))) ++at;
+    // A name that goes on past these bytes (an escape, UTF-8, NUL) is the
+    // tokens' to read, and so is one this may read.
+    if (at == name || at >= css.size()) return kNotSure;
+    const std::uint8_t after = byte(at);
+    if (after == '\\' || after >= 0x80 || after == 0) return kNotSure;
+    const std::string_view text = css.substr(name, at - name);
+    if (MayBeReadProperty(text)) return kNotSure;
+    const bool custom = text.starts_with("--");
+    const std::size_t stop = SkimTo(css, at, ';', custom ? ';' : '{', true);
+    if (stop == kNotSure || css[stop] == '{') return kNotSure;  // a nested rule
+    if (css[stop] == '}') return stop + 1;
+    at = stop + 1;
+  }
+}
+
 // A selector list's tokens, kept, with where each block in them closes: the
 // few rules whose declarations matter are read this way for their subjects.
 class SelectorReader {
  public:
   explicit SelectorReader(std::string_view prelude) : prelude_(prelude) {
     Tokenizer tokenizer(prelude);
+    tokens_.reserve(prelude.size() / 2 + 1);  // most tokens are longer than a byte
     for (Token token = tokenizer.Next(); token.type != TokenType::kEof; token = tokenizer.Next()) {
       if (token.type != TokenType::kComment) tokens_.push_back(token);
     }
@@ -328,8 +445,8 @@ class SelectorReader {
 // the selector lists it may need: as fast as the tokens come.
 class SheetReader {
  public:
-  SheetReader(std::string_view css, WhitespaceStyle& style)
-      : css_(css), tokenizer_(css), style_(style) {
+  SheetReader(std::string_view css, WhitespaceStyle& style, Reading reading)
+      : css_(css), tokenizer_(css), skimming_(reading == Reading::kSkimming), style_(style) {
     Advance();
   }
 
@@ -387,6 +504,22 @@ class SheetReader {
     }
   }
 
+  // SkipTo a single-byte token, with nothing to see on the way: by the
+  // bytes, where they are sure to tell.
+  void SkimTo(char a, char b, bool in_block) {
+    const TokenType type_a = a == '{' ? TokenType::kOpenCurly : TokenType::kSemicolon;
+    const TokenType type_b = b == '{' ? TokenType::kOpenCurly : TokenType::kSemicolon;
+    if (skimming_ && next_.type != TokenType::kEof) {
+      const std::size_t stop = css::SkimTo(css_, OffsetOf(next_), a, b, in_block);
+      if (stop != kNotSure) {
+        tokenizer_.MoveTo(stop);
+        Advance();
+        return;
+      }
+    }
+    SkipTo(type_a, type_b, in_block, [](const Token&) {});
+  }
+
   // A list of rules: the sheet, or a grouping rule's block (`in_block`,
   // which its "}" ends, taken).
   void ReadRules(const Rule* parent, int depth, bool in_block) {
@@ -403,7 +536,7 @@ class SheetReader {
         ReadAtRule(parent, nullptr, depth);
       } else {
         const std::size_t begin = OffsetOf(next_);
-        SkipTo(TokenType::kOpenCurly, TokenType::kOpenCurly, in_block, [](const Token&) {});
+        SkimTo('{', '{', in_block);
         if (next_.type != TokenType::kOpenCurly) continue;  // no block: no rule
         const Rule rule{begin, OffsetOf(next_), parent};
         Advance();
@@ -465,7 +598,7 @@ class SheetReader {
   static std::string StringValue(std::string_view text) {
     if (!text.empty()) text.remove_prefix(1);
     if (!text.empty() && (text.back() == '"' || text.back() == '\'')) text.remove_suffix(1);
-    return NameOf({TokenType::kIdent, text}, false);
+    return NameOf({text, TokenType::kIdent}, false);
   }
 
   static std::string UrlValue(std::string_view text) {
@@ -476,7 +609,7 @@ class SheetReader {
     };
     while (!text.empty() && space(text.front())) text.remove_prefix(1);
     while (!text.empty() && space(text.back())) text.remove_suffix(1);
-    return NameOf({TokenType::kIdent, text}, false);
+    return NameOf({text, TokenType::kIdent}, false);
   }
 
   // A style rule's block, after its "{", to its "}" (taken). Returns what
@@ -487,6 +620,14 @@ class SheetReader {
     if (depth > kDeepest) {
       MarkEverything();
       return effect;
+    }
+    if (skimming_ && next_.type != TokenType::kEof) {
+      const std::size_t end = SkimDeclarations(css_, OffsetOf(next_));
+      if (end != kNotSure) {
+        tokenizer_.MoveTo(end);
+        Advance();
+        return effect;
+      }
     }
     while (!AtEnd()) {
       const TokenType type = next_.type;
@@ -505,7 +646,7 @@ class SheetReader {
       const std::size_t begin = OffsetOf(next_);
       if (type == TokenType::kIdent && next_.text.starts_with("--")) {
         // A custom property: its value may hold blocks, and means nothing until used.
-        SkipTo(TokenType::kSemicolon, TokenType::kSemicolon, true, [](const Token&) {});
+        SkimTo(';', ';', true);
         continue;
       }
       // A declaration, or a nested rule's selector list if a "{" comes first.
@@ -516,17 +657,21 @@ class SheetReader {
       }
       Value value;
       bool colon = false, first = true;
-      SkipTo(TokenType::kSemicolon, TokenType::kOpenCurly, true, [&](const Token& token) {
-        if (property.empty()) return;
-        if (first) {
-          first = false;  // the name
-        } else if (!colon) {
-          colon = token.type == TokenType::kColon;
-          if (!colon && token.type != TokenType::kWhitespace) property.clear();
-        } else {
-          value.Add(token);
-        }
-      });
+      if (property.empty()) {
+        SkimTo(';', '{', true);
+      } else {
+        SkipTo(TokenType::kSemicolon, TokenType::kOpenCurly, true, [&](const Token& token) {
+          if (property.empty()) return;
+          if (first) {
+            first = false;  // the name
+          } else if (!colon) {
+            colon = token.type == TokenType::kColon;
+            if (!colon && token.type != TokenType::kWhitespace) property.clear();
+          } else {
+            value.Add(token);
+          }
+        });
+      }
       if (next_.type == TokenType::kOpenCurly) {
         const Rule nested{begin, OffsetOf(next_), &rule};
         Advance();
@@ -574,6 +719,7 @@ class SheetReader {
 
   std::string_view css_;
   Tokenizer tokenizer_;
+  bool skimming_;
   Token next_;
   bool stopped_ = false;
   std::vector<TokenType> closers_;  // of the blocks SkipBlock is in
@@ -602,13 +748,14 @@ void WhitespaceStyle::Merge(const WhitespaceStyle& other) {
   imports.insert(imports.end(), other.imports.begin(), other.imports.end());
 }
 
-void ReadStyleSheet(std::string_view css, WhitespaceStyle& style) {
-  SheetReader(css, style).ReadSheet();
+void ReadStyleSheet(std::string_view css, WhitespaceStyle& style, Reading reading) {
+  SheetReader(css, style, reading).ReadSheet();
 }
 
 DeclarationEffect ReadStyleAttribute(std::string_view declarations) {
   WhitespaceStyle unused;
-  const BlockEffect effect = SheetReader(declarations, unused).ReadDeclarations();
+  const BlockEffect effect =
+      SheetReader(declarations, unused, Reading::kSkimming).ReadDeclarations();
   return {effect.inline_level || !unused.Empty(), effect.keeps_whitespace || unused.keeping.all};
 }
 

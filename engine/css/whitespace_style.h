@@ -23,6 +23,7 @@ struct Subjects {
 
   bool Empty() const { return !all && types.empty() && classes.empty() && ids.empty(); }
   void Merge(const Subjects& other);
+  bool operator==(const Subjects&) const = default;
 };
 
 // What declarations do to the element they apply to.
@@ -43,10 +44,17 @@ struct WhitespaceStyle {
   void Merge(const WhitespaceStyle& other);
   // Whether it can change nothing.
   bool Empty() const { return inline_level.Empty() && keeping.Empty(); }
+  bool operator==(const WhitespaceStyle&) const = default;
 };
 
+// How a sheet is read: what it passes over found from its bytes where they
+// tell it surely, or every token taken; both say the same, which the fuzzer
+// checks.
+enum class Reading { kSkimming, kTokenByToken };
+
 // Adds what the stylesheet `css` says to `style`.
-void ReadStyleSheet(std::string_view css, WhitespaceStyle& style);
+void ReadStyleSheet(std::string_view css, WhitespaceStyle& style,
+                    Reading reading = Reading::kSkimming);
 
 // What a style attribute's declarations do to its own element.
 DeclarationEffect ReadStyleAttribute(std::string_view declarations);

@@ -18,9 +18,13 @@ std::string Describe(const Subjects& subjects) {
   return text;
 }
 
+// Skimmed by its bytes and read token by token, a sheet must say the same.
 std::string Describe(std::string_view css) {
   WhitespaceStyle style;
-  ReadStyleSheet(css, style);
+  ReadStyleSheet(css, style, Reading::kSkimming);
+  WhitespaceStyle taken;
+  ReadStyleSheet(css, taken, Reading::kTokenByToken);
+  EXPECT_TRUE(style == taken) << css;
   return "inline[" + Describe(style.inline_level) + "] keep[" + Describe(style.keeping) + "]";
 }
 
@@ -71,6 +75,12 @@ TEST(WhitespaceStyleTest, FindsWhatMakesWhitespaceShowAndWhom) {
       {"p { display: inline", "inline[p] keep[]"},
       {"p { color: red; } } q { display: inline }", "inline[q] keep[]"},
       {"a::{display:inline}", "inline[a] keep[]"},
+      // What a skim over the bytes must pass over as the tokens do.
+      {"p{font-family:\"a;}\";display:inline}", "inline[p] keep[]"},
+      {"p{color:red/*}*/;display:inline}q{x:'a\n}r{display:inline}", "inline[p r] keep[]"},
+      {"p{background:url(a;b}c);display:inline}", "inline[p] keep[]"},
+      {"p{--x:{;};display:inline}q{color:red;a:hover{display:inline}}", "inline[a p] keep[]"},
+      {"p{dis\\play:inline}q{*display:inline}r{x:(;}display:inline)}", "inline[p] keep[]"},
       {"a:is(b{display:inline}", "inline[] keep[]"},
   };
   for (const auto& c : cases) EXPECT_EQ(Describe(c.css), c.expected) << c.css;

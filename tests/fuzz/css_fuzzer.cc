@@ -1,6 +1,7 @@
 // libFuzzer over the CSS reader: any bytes split into tokens that cover them
-// exactly, each at least one byte, and reading them as a stylesheet or as a
-// STYLE attribute ends, whatever they hold (-timeout bounds the time).
+// exactly, each at least one byte; reading them as a stylesheet or as a
+// STYLE attribute ends, whatever they hold (-timeout bounds the time); and
+// a sheet skimmed by its bytes says what it says token by token.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -28,8 +29,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fprintf(stderr, "the tokens covered %zu of %zu bytes\n", covered, size);
     std::abort();
   }
-  skarvel::css::WhitespaceStyle style;
-  skarvel::css::ReadStyleSheet(css, style);
+  skarvel::css::WhitespaceStyle skimmed;
+  skarvel::css::ReadStyleSheet(css, skimmed, skarvel::css::Reading::kSkimming);
+  skarvel::css::WhitespaceStyle taken;
+  skarvel::css::ReadStyleSheet(css, taken, skarvel::css::Reading::kTokenByToken);
+  if (!(skimmed == taken)) {
+    std::fprintf(stderr, "skimming the sheet read it differently from its tokens\n");
+    std::abort();
+  }
   (void)skarvel::css::ReadStyleAttribute(css);
   return 0;
 }
