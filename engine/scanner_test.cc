@@ -226,6 +226,10 @@ TEST(ScannerTest, HiddenElementsAreTransparent) {
       {"a·<template><p>x</p></template>·b", "a·<template><p>x</p></template>·b"},
       {"a·<div·data-hidden>x</div>·b", "a<div·data-hidden>x</div>b"},
       {"a·<div·title=hidden>x</div>·b", "a<div·title=hidden>x</div>b"},
+      // A name begins after a space, a "/" or a value's closing quote.
+      {"a·<div·title=\"x\"hidden>x</div>·b", "a·<div·title=\"x\"hidden>x</div>·b"},
+      {"a·<div/hidden/>x</div>·b", "a·<div·hidden/>x</div>·b"},
+      {"a·<div·x-hidden·hiddenx>x</div>·b", "a<div·x-hidden·hiddenx>x</div>b"},
       // The word met first in text, then in a tag far on.
       {"<p·class=x>hidden</p>·a·<div·class=y>z</div>·"
        "<i>0123456789abcdef</i>·<div·hIdDeN>x</div>·b",

@@ -81,7 +81,7 @@ inline void Scanner<kBest>::ReadMarkupAt(std::size_t at, MarkupAt& markup) {
   }
   std::size_t tag_end = name_end + 1;
   if ((markup.element.flags & kBreaksText) && name_end < end_ && buf_[name_end] != '>' &&
-      (markup.element.block == BlockRole::kTable || WordFrom(name_end, index_.hidden) < end_)) {
+      (markup.element.block == BlockRole::kTable || WordInTag(name_end, index_.hidden))) {
     const TagRead found = ReadTag<TagPolicy::kFind>(name_end);
     markup.hidden = found.hidden;
     tag_end = found.close + 1;

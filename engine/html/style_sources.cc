@@ -136,9 +136,29 @@ std::size_t ReadSourceTag(std::string_view page, std::size_t at, StyleSources& s
   return attributes.end;
 }
 
-// Keeps where `word` begins, if it begins at `at`.
+// Whether an attribute's name may begin at `at`: the tokenizer begins one
+// after whitespace, a "/" or the quote that ends a value. Most places of a
+// word in text, scripts and values (".style", "<style", "className") are
+// not one.
+bool NameMayBeginAt(std::string_view page, std::size_t at) {
+  if (at == 0) return false;
+  const char before = page[at - 1];
+  return IsSpace(before) || before == '/' || before == '"' || before == '\'';
+}
+
+// Whether an attribute's name that began before may end at `at`.
+bool NameMayEndAt(std::string_view page, std::size_t at) {
+  if (at >= page.size()) return true;
+  const char after = page[at];
+  return IsSpace(after) || after == '/' || after == '>' || after == '=';
+}
+
+// Keeps where the attribute name `word` begins, if it may begin at `at`.
 void AddWord(std::string_view page, std::size_t at, std::string_view word, WordPlaces& words) {
-  if (words.everywhere || !FoldedAt(page, at, word)) return;
+  if (words.everywhere || !FoldedAt(page, at, word) || !NameMayBeginAt(page, at) ||
+      !NameMayEndAt(page, at + word.size())) {
+    return;
+  }
   if (words.places.size() == WordPlaces::kMost) {
     words.everywhere = true;
     words.places.clear();

@@ -31,8 +31,9 @@ struct WordPlaces {
 };
 
 // What one quick pass over a page finds: where its CSS comes from, and where
-// the words HIDDEN, STYLE and CLASS, and "id" before an "=", stand, so that
-// the scan reads the attributes of only those tags that may hold one.
+// attributes named HIDDEN, STYLE, CLASS and ID may stand (the word, where a
+// tag's attribute name may begin and end), so that the scan reads the
+// attributes of only those tags that may hold one.
 struct PageIndex {
   StyleSources sources;
   WordPlaces hidden;
