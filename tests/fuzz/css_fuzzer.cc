@@ -16,8 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view css(reinterpret_cast<const char*>(data), size);
   skarvel::css::Tokenizer tokenizer(css);
   std::size_t covered = 0;
-  for (skarvel::css::Token token = tokenizer.Next();
-       token.type != skarvel::css::TokenType::kEof; token = tokenizer.Next()) {
+  for (skarvel::css::Token token = tokenizer.Next(); token.type != skarvel::css::TokenType::kEof;
+       token = tokenizer.Next()) {
     if (token.text.empty() || token.text.data() != css.data() + covered) {
       std::fprintf(stderr, "a token at %zu did not move on from where the last ended\n", covered);
       std::abort();
