@@ -221,6 +221,8 @@ TEST(ScannerTest, HiddenElementsAreTransparent) {
       {"a·<div·hidden>x</div>·b", "a·<div·hidden>x</div>·b"},
       {"a·<div·HIDDEN=hidden>x<p>y</p></div>·b", "a·<div·HIDDEN=hidden>x<p>y</p></div>·b"},
       {"a·<div·title=\"x>\"·hidden>x</div>·b", "a·<div·title=\"x>\"·hidden>x</div>·b"},
+      {"a·<div·title·=␊'x>'·hidden>x</div>·b", "a·<div·title='x>'·hidden>x</div>·b"},
+      {"a·<div·x\"y>\"·hidden</div>·b", "a<div·x\"y>\"·hidden</div>b"},
       {"a·<dialog>x</dialog>·b", "a·<dialog>x</dialog>·b"},
       {"a·<dialog·open>x</dialog>·b", "a·<dialog·open>x</dialog>·b"},
       {"a·<template><p>x</p></template>·b", "a·<template><p>x</p></template>·b"},

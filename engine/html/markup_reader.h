@@ -168,15 +168,31 @@ inline std::size_t Scanner<kBest>::WordFrom(std::size_t at, const WordPlaces& wo
 }
 
 // Whether a word of `words` may stand in the tag whose attributes begin at
-// `at`: before its first ">", or after it where a quote before it may have
-// hidden that ">" in a value.
+// `at`: before its first ">", or after it where that ">" may be inside a
+// quoted value.
 template <bool kBest>
 inline bool Scanner<kBest>::WordInTag(std::size_t at, const WordPlaces& words) const {
   const std::size_t word = WordFrom(at, words);
   if (word >= end_) return false;
   const std::size_t close = FindByte(at, end_, '>');
   if (word < close) return true;
-  return FindByte(at, close, '"') < close || FindByte(at, close, '\'') < close;
+  return QuoteMayOpenValue(at, close, '"') || QuoteMayOpenValue(at, close, '\'');
+}
+
+// Whether the last `quote` between `at` and `close` may open an attribute's
+// value, as the before attribute value state (13.2.5.35) opens one: after
+// an "=" and whitespace. A ">" inside a value is after the value's opening
+// quote and no other of its kind; where that quote has no "=" before it,
+// the first ">" ends the tag.
+template <bool kBest>
+inline bool Scanner<kBest>::QuoteMayOpenValue(std::size_t at, std::size_t close,
+                                              std::uint8_t quote) const {
+  std::size_t before = close;
+  while (before > at && buf_[before - 1] != quote) --before;
+  if (before == at) return false;
+  --before;  // the quote
+  while (before > at && kWhitespace[buf_[before - 1]]) --before;
+  return before > at && buf_[before - 1] == '=';
 }
 
 // Whether a tag that a table holds as its own begins at `at`, past

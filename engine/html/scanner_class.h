@@ -205,6 +205,7 @@ class Scanner {
   void ReadMarkupAt(std::size_t at, MarkupAt& markup);
   std::size_t WordFrom(std::size_t at, const WordPlaces& words) const;
   bool WordInTag(std::size_t at, const WordPlaces& words) const;
+  bool QuoteMayOpenValue(std::size_t at, std::size_t close, std::uint8_t quote) const;
   void StyleStartTag(MarkupAt& markup, std::size_t name_end);
   bool StyledInline(const ElementInfo& element) const;
   bool TableContentAt(std::size_t at) const;
