@@ -1,16 +1,65 @@
 // libFuzzer over the CSS reader: any bytes split into tokens that cover them
 // exactly, each at least one byte; reading them as a stylesheet or as a
 // STYLE attribute ends, whatever they hold (-timeout bounds the time); and
-// a sheet skimmed by its bytes says what it says token by token.
+// a sheet skimmed by its bytes says what it says token by token; and
+// minified, it is never longer, a second time changes nothing, and its
+// tokens are the same but for semicolons that go.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "engine/css/minifier.h"
 #include "engine/css/tokenizer.h"
 #include "engine/css/whitespace_style.h"
+
+namespace {
+
+void Fail(const char* what) {
+  std::fprintf(stderr, "minifying the sheet: %s\n", what);
+  std::abort();
+}
+
+// The tokens but whitespace and comments.
+std::vector<skarvel::css::Token> Significant(std::string_view css) {
+  std::vector<skarvel::css::Token> tokens;
+  skarvel::css::Tokenizer tokenizer(css);
+  for (skarvel::css::Token token = tokenizer.Next(); token.type != skarvel::css::TokenType::kEof;
+       token = tokenizer.Next()) {
+    if (token.type != skarvel::css::TokenType::kWhitespace &&
+        token.type != skarvel::css::TokenType::kComment) {
+      tokens.push_back(token);
+    }
+  }
+  return tokens;
+}
+
+void CheckMinified(std::string_view css) {
+  const std::string once = skarvel::css::MinifyStyleSheet(css);
+  if (once.size() > css.size()) Fail("it grew");
+  if (skarvel::css::MinifyStyleSheet(once) != once) Fail("a second time changed it");
+  const auto before = Significant(css);
+  const auto after = Significant(once);
+  std::size_t i = 0;
+  for (const auto& token : after) {
+    while (i < before.size() && before[i].type == skarvel::css::TokenType::kSemicolon &&
+           !(token.type == before[i].type && token.text == before[i].text)) {
+      ++i;
+    }
+    if (i == before.size() || token.type != before[i].type || token.text != before[i].text) {
+      Fail("a token changed");
+    }
+    ++i;
+  }
+  for (; i < before.size(); ++i) {
+    if (before[i].type != skarvel::css::TokenType::kSemicolon) Fail("a token went");
+  }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view css(reinterpret_cast<const char*>(data), size);
@@ -38,5 +87,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
   }
   (void)skarvel::css::ReadStyleAttribute(css);
+  CheckMinified(css);
   return 0;
 }
