@@ -16,6 +16,7 @@
 
 #include "bench/page_generator.h"
 #include "engine/compact_file.h"
+#include "engine/css/minifier.h"
 #include "engine/css/tokenizer.h"
 #include "engine/css/whitespace_style.h"
 #include "engine/scanner.h"
@@ -294,7 +295,21 @@ void BM_TokenizeStyleSheet(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(css.size()));
 }
 
+// The best level's minifier, over the same sheet.
+void BM_MinifyStyleSheet(benchmark::State& state) {
+  const std::string& css = StyleSheet();
+  std::size_t kept = 0;
+  for (auto _ : state) {
+    const std::string minified = skarvel::css::MinifyStyleSheet(css);
+    kept = minified.size();
+    benchmark::DoNotOptimize(minified.data());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(css.size()));
+  state.counters["kept_%"] = 100.0 * static_cast<double>(kept) / static_cast<double>(css.size());
+}
+
 BENCHMARK(BM_ReadStyleSheet)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MinifyStyleSheet)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TokenizeStyleSheet)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Engine)->Apply(Sizes);
 BENCHMARK(BM_EngineBest)->Apply(Sizes);

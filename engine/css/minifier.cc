@@ -17,12 +17,18 @@ enum class Gap : std::uint8_t {
   kVerbatim,  // as they stand
 };
 
-// What stood between two tokens of the sheet.
-struct Between {
-  std::size_t begin = 0;  // where it begins, in the sheet
-  bool whitespace = false;
+// A token of the sheet but whitespace and comments, kept small (a sheet
+// has a token in every few bytes), with what stood before it and how that
+// is written.
+struct Piece {
+  std::uint32_t begin = 0;  // in the sheet
+  std::uint32_t size = 0;
+  TokenType type = TokenType::kEof;
+  bool whitespace = false;  // before it
   bool comment = false;
   bool licence = false;  // a "/*!" comment, kept with all around it
+  Gap gap = Gap::kSpace;
+  bool dropped = false;  // a semicolon that goes
 };
 
 bool Opens(TokenType type) {
@@ -54,14 +60,42 @@ bool Named(const std::string& name, std::initializer_list<std::string_view> name
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
+// Whether the name of an ident, function or at-keyword is one of `names`
+// (lower case), in any case. Most names hold no escape and are compared as
+// they stand.
+bool NameAmong(const Token& token, std::initializer_list<std::string_view> names) {
+  std::string_view text = token.text;
+  if (token.type == TokenType::kAtKeyword) text.remove_prefix(1);
+  if (token.type == TokenType::kFunction) text.remove_suffix(1);
+  if (text.find('\\') != std::string_view::npos) return Named(NameOf(token, true), names);
+  return std::any_of(names.begin(), names.end(), [&](std::string_view name) {
+    if (name.size() != text.size()) return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+      const char c = text[i];
+      if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c) != name[i]) return false;
+    }
+    return true;
+  });
+}
+
+// Punctuation of one byte: a token whatever follows it, which takes
+// nothing of the token before it ("(" would make an ident a function).
+bool IsPunctuation(TokenType type) {
+  return type == TokenType::kColon || type == TokenType::kSemicolon || type == TokenType::kComma ||
+         type == TokenType::kOpenSquare || type == TokenType::kCloseSquare ||
+         type == TokenType::kOpenParen || type == TokenType::kCloseParen ||
+         type == TokenType::kOpenCurly || type == TokenType::kCloseCurly;
+}
+
 // Whether `a` then `b`, nothing between them, are read as the same two
 // tokens; `after` is what follows `b` in the sheet. A token may look a few
 // bytes past its end: CSS Syntax's table of pairs that need a comment
-// between them, found by reading them.
-bool StayApart(const Token& a, const Token& b, std::string_view after) {
-  std::string joined;
-  joined.reserve(a.text.size() + b.text.size() + 4);
-  joined.append(a.text).append(b.text).append(
+// between them, found by reading them. `joined` is room to read them in.
+bool StayApart(const Token& a, const Token& b, std::string_view after, std::string& joined) {
+  if (IsPunctuation(a.type)) return true;
+  // Only a backslash alone (one before a newline) could take the byte after it.
+  if (IsPunctuation(b.type) && b.type != TokenType::kOpenParen && !IsDelim(a, '\\')) return true;
+  joined.assign(a.text).append(b.text).append(
       after.substr(0, std::min<std::size_t>(4, after.size())));
   Tokenizer tokenizer(joined);
   const Token first = tokenizer.Next();
@@ -76,7 +110,7 @@ class Minifier {
 
   std::string Run() {
     if (!Read()) return std::string(css_);
-    RuleList(0, tokens_.size());
+    RuleList(0, count_);
     std::string out = Write();
     if (out.size() > css_.size() || !SameTokens(out)) return std::string(css_);
     return out;
@@ -87,71 +121,81 @@ class Minifier {
   // them. False where the sheet is kept whole: a bad string or url, or a
   // block that does not close as it opened.
   bool Read() {
+    if (css_.size() > UINT32_MAX) return false;
     Tokenizer tokenizer(css_);
-    Between between;
+    // About one token in four bytes of real sheets; a guess that saves
+    // growing the vector many times.
+    pieces_.reserve(css_.size() / 4 + 2);
+    Piece next;
     for (Token token = tokenizer.Next(); token.type != TokenType::kEof; token = tokenizer.Next()) {
       if (token.type == TokenType::kWhitespace) {
-        between.whitespace = true;
+        next.whitespace = true;
         continue;
       }
       if (token.type == TokenType::kComment) {
-        between.comment = true;
-        between.licence = between.licence || token.text.starts_with("/*!");
+        next.comment = true;
+        next.licence = next.licence || token.text.starts_with("/*!");
         continue;
       }
       if (token.type == TokenType::kBadString || token.type == TokenType::kBadUrl) return false;
-      between_.push_back(between);
-      tokens_.push_back(token);
-      between = {Offset(token) + token.text.size()};
+      next.begin = static_cast<std::uint32_t>(token.text.data() - css_.data());
+      next.size = static_cast<std::uint32_t>(token.text.size());
+      next.type = token.type;
+      pieces_.push_back(next);
+      next = Piece();
     }
-    between_.push_back(between);
-    gaps_.assign(tokens_.size() + 1, Gap::kSpace);
-    gaps_.front() = gaps_.back() = Gap::kNone;
-    dropped_.assign(tokens_.size(), false);
-    match_.assign(tokens_.size(), tokens_.size());
-    std::vector<std::size_t> open;
-    for (std::size_t i = 0; i < tokens_.size(); ++i) {
-      const TokenType type = tokens_[i].type;
+    count_ = pieces_.size();
+    next.begin = static_cast<std::uint32_t>(css_.size());
+    pieces_.push_back(next);  // the end, and what stands before it
+    pieces_.front().gap = pieces_.back().gap = Gap::kNone;
+    match_.assign(count_, static_cast<std::uint32_t>(count_));
+    std::vector<std::uint32_t> open;
+    for (std::size_t i = 0; i < count_; ++i) {
+      const TokenType type = pieces_[i].type;
       if (Opens(type)) {
-        open.push_back(i);
+        open.push_back(static_cast<std::uint32_t>(i));
       } else if (Closes(type)) {
-        if (open.empty() || Closer(tokens_[open.back()].type) != type) return false;
-        match_[open.back()] = i;
+        if (open.empty() || Closer(pieces_[open.back()].type) != type) return false;
+        match_[open.back()] = static_cast<std::uint32_t>(i);
         open.pop_back();
       }
     }
     return open.empty();
   }
 
-  std::size_t Offset(const Token& token) const {
-    return static_cast<std::size_t>(token.text.data() - css_.data());
+  Token TokenAt(std::size_t at) const {
+    return {css_.substr(pieces_[at].begin, pieces_[at].size), pieces_[at].type};
+  }
+  // Where what stands before the token at `at` begins.
+  std::size_t GapBegin(std::size_t at) const {
+    return at == 0 ? 0 : pieces_[at - 1].begin + pieces_[at - 1].size;
   }
   // The token after the one at `at`, or after the block it opens.
   std::size_t After(std::size_t at) const {
-    return Opens(tokens_[at].type) ? match_[at] + 1 : at + 1;
+    return Opens(pieces_[at].type) ? match_[at] + 1 : at + 1;
   }
   // The first of `a` or `b` from `at`, outside blocks, or `end`.
   std::size_t FindEither(std::size_t at, std::size_t end, TokenType a, TokenType b) const {
-    while (at < end && tokens_[at].type != a && tokens_[at].type != b) at = After(at);
+    while (at < end && pieces_[at].type != a && pieces_[at].type != b) at = After(at);
     return std::min(at, end);
   }
 
   void Loosen(std::size_t gap) {
-    if (gaps_[gap] != Gap::kVerbatim) gaps_[gap] = Gap::kNone;
+    if (pieces_[gap].gap != Gap::kVerbatim) pieces_[gap].gap = Gap::kNone;
   }
   // The tokens from `begin` to `end` kept with what stands between them.
   void Verbatim(std::size_t begin, std::size_t end) {
-    for (std::size_t i = begin + 1; i < end; ++i) gaps_[i] = Gap::kVerbatim;
+    for (std::size_t i = begin + 1; i < end; ++i) pieces_[i].gap = Gap::kVerbatim;
   }
   // Inside the brackets of a block from `begin` to `end`, at any depth: no
   // whitespace after an opening one or before a closing one, nor beside a
   // comma.
   void LoosenBrackets(std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) {
-      if (Opens(tokens_[i].type)) {
+      if (Opens(pieces_[i].type)) {
         Loosen(i + 1);
         Loosen(match_[i]);
-      } else if (tokens_[i].type == TokenType::kComma && i > begin) {
+      } else if (pieces_[i].type == TokenType::kComma && i > begin) {
         Loosen(i);
         Loosen(i + 1);
       }
@@ -163,7 +207,7 @@ class Minifier {
   void RuleList(std::size_t begin, std::size_t end) {
     Loosen(begin);
     for (std::size_t at = begin; at < end;) {
-      const TokenType type = tokens_[at].type;
+      const TokenType type = pieces_[at].type;
       if (type == TokenType::kCdo || type == TokenType::kCdc) {
         ++at;
       } else if (type == TokenType::kAtKeyword) {
@@ -187,9 +231,9 @@ class Minifier {
 
   // An at-rule from `at`; returns where the next item begins.
   std::size_t AtRule(std::size_t at, std::size_t end, bool in_style_rule) {
-    const std::string name = NameOf(tokens_[at], true);
+    const std::string name = NameOf(TokenAt(at), true);
     const std::size_t stop = FindEither(at + 1, end, TokenType::kSemicolon, TokenType::kOpenCurly);
-    const bool block = stop < end && tokens_[stop].type == TokenType::kOpenCurly;
+    const bool block = stop < end && pieces_[stop].type == TokenType::kOpenCurly;
     const std::size_t next = stop == end ? end : block ? match_[stop] + 1 : stop + 1;
     const bool grouping = Named(
         name, {"media", "supports", "layer", "container", "scope", "starting-style", "document"});
@@ -228,7 +272,7 @@ class Minifier {
   // descendant combinator, and goes beside the other combinators and commas.
   void Selectors(std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; i = After(i)) {
-      const Token& token = tokens_[i];
+      const Token token = TokenAt(i);
       if (token.type == TokenType::kComma || IsDelim(token, '>') || IsDelim(token, '+') ||
           IsDelim(token, '~')) {
         if (i > begin) Loosen(i);
@@ -245,12 +289,12 @@ class Minifier {
     Loosen(begin);
     Loosen(end);
     for (std::size_t at = begin; at < end;) {
-      const Token& token = tokens_[at];
+      const Token token = TokenAt(at);
       if (token.type == TokenType::kSemicolon) {
         // An empty declaration is none: the last ";" goes, and repeated ones.
         const std::size_t next = at + 1;
-        if (next == end || tokens_[next].type == TokenType::kSemicolon || at == begin) {
-          dropped_[at] = true;
+        if (next == end || pieces_[next].type == TokenType::kSemicolon || at == begin) {
+          pieces_[at].dropped = true;
         }
         Loosen(next);
         ++at;
@@ -265,7 +309,7 @@ class Minifier {
         at = stop;
       } else {
         const std::size_t stop = FindEither(at, end, TokenType::kSemicolon, TokenType::kOpenCurly);
-        if (stop < end && tokens_[stop].type == TokenType::kOpenCurly) {
+        if (stop < end && pieces_[stop].type == TokenType::kOpenCurly) {
           Selectors(at, stop);
           DeclarationBlock(stop + 1, match_[stop]);
           at = match_[stop] + 1;
@@ -282,29 +326,31 @@ class Minifier {
   // Whether a custom property's declaration begins at `at`: its name, and a
   // colon.
   bool CustomPropertyAt(std::size_t at, std::size_t end) const {
-    return at + 1 < end && tokens_[at].type == TokenType::kIdent &&
-           NameOf(tokens_[at], false).starts_with("--") &&
-           tokens_[at + 1].type == TokenType::kColon;
+    return at + 1 < end && pieces_[at].type == TokenType::kIdent &&
+           (TokenAt(at).text.find('\\') == std::string_view::npos
+                ? TokenAt(at).text.starts_with("--")
+                : NameOf(TokenAt(at), false).starts_with("--")) &&
+           pieces_[at + 1].type == TokenType::kColon;
   }
 
   // A declaration from `begin` to `end`. Custom properties, values that
   // use var() and hacks for old browsers stay as they are.
   void Declaration(std::size_t begin, std::size_t end) {
-    const Token& name_token = tokens_[begin];
+    const Token name_token = TokenAt(begin);
     const std::size_t colon = begin + 1;
     if (name_token.type != TokenType::kIdent || colon >= end ||
-        tokens_[colon].type != TokenType::kColon) {
+        pieces_[colon].type != TokenType::kColon) {
       Verbatim(begin, end);
       return;
     }
-    const std::string name = NameOf(name_token, true);
-    bool as_written = name.starts_with("--") || name.starts_with("_");
+    bool as_written = name_token.text.starts_with("--") || name_token.text.starts_with("_") ||
+                      name_token.text.find('\\') != std::string_view::npos;
     for (std::size_t i = colon + 1; i < end && !as_written; ++i) {
-      const Token& token = tokens_[i];
+      const Token token = TokenAt(i);
       if (token.type == TokenType::kFunction) {
-        as_written = Named(NameOf(token, true), {"var", "env", "attr", "if", "expression"});
+        as_written = NameAmong(token, {"var", "env", "attr", "if", "expression"});
       } else if (token.type == TokenType::kIdent) {
-        as_written = NameOf(token, true) == "progid";
+        as_written = NameAmong(token, {"progid"});
       } else {
         as_written = token.type == TokenType::kOpenCurly;
       }
@@ -316,7 +362,7 @@ class Minifier {
     Loosen(colon);
     Loosen(colon + 1);
     for (std::size_t i = colon + 1; i < end; ++i) {
-      if (IsDelim(tokens_[i], '!')) {
+      if (IsDelim(TokenAt(i), '!')) {
         Loosen(i);
         Loosen(i + 1);
       }
@@ -327,67 +373,68 @@ class Minifier {
   std::string Write() {
     std::string out;
     out.reserve(css_.size());
-    const Token* last = nullptr;  // the last token written
+    std::size_t last = kNone;  // the token written last
     Gap gap = Gap::kNone;
     bool whitespace = false, comment = false;
-    for (std::size_t i = 0; i <= tokens_.size(); ++i) {
-      const Between& before = between_[i];
-      const std::size_t end = i < tokens_.size() ? Offset(tokens_[i]) : css_.size();
-      if (gaps_[i] == Gap::kVerbatim || before.licence) {
-        out.append(css_.substr(before.begin, end - before.begin));
+    for (std::size_t i = 0; i <= count_; ++i) {
+      const Piece& piece = pieces_[i];
+      if (piece.gap == Gap::kVerbatim || piece.licence) {
+        out.append(css_.substr(GapBegin(i), piece.begin - GapBegin(i)));
         gap = Gap::kNone;
         whitespace = comment = false;
-        if (i < tokens_.size() && !dropped_[i]) {
-          out.append(tokens_[i].text);
-          last = &tokens_[i];
+        if (i < count_ && !piece.dropped) {
+          out.append(css_.substr(piece.begin, piece.size));
+          last = i;
         }
         continue;
       }
       // A token that goes leaves what stood either side of it as one gap.
-      gap = std::min(gap, gaps_[i]);
-      whitespace = whitespace || before.whitespace;
-      comment = comment || before.comment;
-      if (i == tokens_.size()) break;  // the end: nothing after it needs keeping apart
-      if (dropped_[i]) continue;
-      const Token& token = tokens_[i];
-      if (last != nullptr && (whitespace || comment)) {
-        const bool apart = StayApart(*last, token, css_.substr(Offset(token) + token.text.size()));
+      gap = std::min(gap, piece.gap);
+      whitespace = whitespace || piece.whitespace;
+      comment = comment || piece.comment;
+      if (i == count_) break;  // the end: nothing after it needs keeping apart
+      if (piece.dropped) continue;
+      if (last != kNone && (whitespace || comment)) {
+        const bool apart =
+            StayApart(TokenAt(last), TokenAt(i), css_.substr(piece.begin + piece.size), joined_);
         if (whitespace && (gap == Gap::kSpace || !apart)) {
           out += ' ';
         } else if (!apart) {
           out += "/**/";
         }
       }
-      out.append(token.text);
-      last = &token;
+      out.append(css_.substr(piece.begin, piece.size));
+      last = i;
       gap = Gap::kNone;
       whitespace = comment = false;
     }
     return out;
   }
 
-  // Whether `out` reads as the tokens written, and no others.
+  // Whether `out` reads as the tokens written, and no others: their bytes
+  // are copies, so their types and sizes tell.
   bool SameTokens(std::string_view out) const {
     Tokenizer tokenizer(out);
     std::size_t i = 0;
     for (Token token = tokenizer.Next(); token.type != TokenType::kEof; token = tokenizer.Next()) {
       if (token.type == TokenType::kWhitespace || token.type == TokenType::kComment) continue;
-      while (i < tokens_.size() && dropped_[i]) ++i;
-      if (i == tokens_.size() || token.type != tokens_[i].type || token.text != tokens_[i].text) {
+      while (i < count_ && pieces_[i].dropped) ++i;
+      if (i == count_ || token.type != pieces_[i].type || token.text.size() != pieces_[i].size) {
         return false;
       }
       ++i;
     }
-    while (i < tokens_.size() && dropped_[i]) ++i;
-    return i == tokens_.size();
+    while (i < count_ && pieces_[i].dropped) ++i;
+    return i == count_;
   }
 
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
   std::string_view css_;
-  std::vector<Token> tokens_;       // but whitespace and comments
-  std::vector<Between> between_;    // before each token, and at the end
-  std::vector<Gap> gaps_;           // likewise
-  std::vector<bool> dropped_;       // the semicolons that go
-  std::vector<std::size_t> match_;  // for a token that opens a block, the one that closes it
+  std::vector<Piece> pieces_;         // and one more for the end
+  std::size_t count_ = 0;             // of the tokens among them
+  std::vector<std::uint32_t> match_;  // for a token that opens a block, the one that closes it
+  std::string joined_;                // room for StayApart
 };
 
 }  // namespace
