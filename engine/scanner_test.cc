@@ -597,6 +597,23 @@ TEST(ScannerBestTest, AttributesAndVoidTagsTakeTheirShortestForm) {
   });
 }
 
+// STYLE elements of CSS, and only those, hold smaller CSS at the best level;
+// the element ends where it ended.
+TEST(ScannerBestTest, StyleSheetsAreMinified) {
+  ExpectCompactsBest({
+      {"<style>·p·{·color·:·red·;·}·</style>", "<style>p{color:red}</style>"},
+      {"<style·type=\"TEXT/CSS\">·p·{·}·</style><style·type=''>·q·{·}·</style>",
+       "<style·type=TEXT/CSS>p{}</style><style·type>q{}</style>"},
+      {"<style·type=text/less>·p·{·}·</style>", "<style·type=text/less>·p·{·}·</style>"},
+      {"<svg><style>·p·{·}·</style></svg>", "<svg><style>·p·{·}·</style></svg>"},
+      {"<?xml·version=\"1.0\"?><style>·p·{·}·</style>", "<?xml·version=\"1.0\"?><style>·p·{·}·</style>"},
+      // Written smaller, it would hold an end tag.
+      {"<style>·a<//**/style·{·}·</style>", "<style>·a<//**/style·{·}·</style>"},
+      // A STYLE the file ends in.
+      {"<style>·p·{·}·", "<style>·p·{·}·"},
+  });
+}
+
 TEST(ScannerTest, ProtectedBlocksNestBeyond255) {
   std::string opening, closing;
   for (int i = 0; i < 300; ++i) {

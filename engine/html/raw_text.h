@@ -2,6 +2,10 @@
 // Part of the scanner: included by engine/scanner.cc alone.
 #pragma once
 
+#include <cstring>
+#include <string>
+
+#include "engine/css/minifier.h"
 #include "engine/html/scanner_class.h"
 
 namespace skarvel::html {
@@ -22,8 +26,42 @@ inline void Scanner<kBest>::ScanRawText() {
   const std::string_view name = where_.raw_name.View();
   const std::size_t end =
       where_.raw_kind == RawKind::kScript ? ScriptDataEnd(read_, name) : RawTextEnd(read_, name);
-  CopyTo(end);
+  if (where_.minify_css && end < end_) {
+    MinifyStyleText(end);
+  } else {
+    CopyTo(end);
+  }
   if (end < end_) where_.mode = Mode::kText;  // the end tag is compacted as any other
+}
+
+// Whether `text` holds "</style" in any case.
+inline bool HoldsStyleEndTag(std::string_view text) {
+  constexpr std::string_view kName = "style";
+  for (std::size_t at = text.find("</"); at != std::string_view::npos;
+       at = text.find("</", at + 1)) {
+    if (text.size() - at - 2 < kName.size()) return false;
+    bool same = true;
+    for (std::size_t i = 0; i < kName.size(); ++i)
+      same = same && (text[at + 2 + i] | 0x20) == kName[i];
+    if (same) return true;
+  }
+  return false;
+}
+
+// A STYLE element's CSS, from read_ to `end`, its end tag, written smaller
+// where it can be. The element must end where it ended: what is written
+// never holds "</style" in any case.
+template <bool kBest>
+inline void Scanner<kBest>::MinifyStyleText(std::size_t end) {
+  const std::string css = css::MinifyStyleSheet(View(read_, end));
+  if (css.size() >= end - read_ || HoldsStyleEndTag(css)) {
+    CopyTo(end);
+    return;
+  }
+  std::memcpy(buf_ + write_, css.data(), css.size());
+  write_ += css.size();
+  read_ = end;
+  changed_ = true;
 }
 
 // Where the end tag of the RAWTEXT or RCDATA element `name` (lower case)

@@ -280,6 +280,7 @@ class Scanner {
     ValueSpan class_value;
     ValueSpan id_value;
     ValueSpan style_value;
+    ValueSpan type_value;  // and the TYPE of a STYLE element
   };
 
   template <TagPolicy kPolicy>
@@ -301,6 +302,8 @@ class Scanner {
   // Raw text elements (raw_text.h).
   bool CopyToNextLess();
   void ScanRawText();
+  bool StyleHoldsCss(const MarkupAt& tag);
+  void MinifyStyleText(std::size_t end);
   std::size_t RawTextEnd(std::size_t at, std::string_view name) const;
   std::size_t ScriptDataEnd(std::size_t at, std::string_view name) const;
 
@@ -358,6 +361,7 @@ class Scanner {
     Mode mode = Mode::kText;
     ElementName raw_name;
     RawKind raw_kind = RawKind::kText;
+    bool minify_css = false;  // the raw text is a STYLE element's CSS, made smaller
     std::size_t keep_depth = 0;
     ElementName keep_name;  // of the element that keeps whitespace
   };

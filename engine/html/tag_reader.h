@@ -45,7 +45,8 @@ inline typename Scanner<kBest>::TagRead Scanner<kBest>::ReadTag(std::size_t at) 
     }
     const std::size_t name = at;
     at = AttributeName<compact>(at, at > space, state);
-    // The attribute whose value the page's CSS may ask about, if this is one.
+    // The attribute whose value is wanted (the page's CSS may ask about it,
+    // or it says what a STYLE holds), if this is one.
     ValueSpan* styled = nullptr;
     if constexpr (find) {
       const std::size_t length = at - name;
@@ -53,6 +54,7 @@ inline typename Scanner<kBest>::TagRead Scanner<kBest>::ReadTag(std::size_t at) 
       if (length == 5 && FoldedTextAt(name, "class")) styled = &read.class_value;
       if (length == 2 && FoldedTextAt(name, "id")) styled = &read.id_value;
       if (length == 5 && FoldedTextAt(name, "style")) styled = &read.style_value;
+      if (length == 4 && FoldedTextAt(name, "type")) styled = &read.type_value;
       // The first of two attributes of one name is the one a browser keeps.
       if (styled != nullptr && styled->begin != kNowhere) styled = nullptr;
     }

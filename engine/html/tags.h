@@ -192,7 +192,24 @@ inline void Scanner<kBest>::Protect(const MarkupAt& tag) {
     where_.mode = Mode::kRawText;
     where_.raw_name = ElementName(buf_ + tag.name_begin, tag.name_end - tag.name_begin);
     where_.raw_kind = (tag.element.flags & kIsScript) ? RawKind::kScript : RawKind::kText;
+    where_.minify_css = best_ && StyleHoldsCss(tag);
   }
+}
+
+// Whether the STYLE start tag `tag` opens CSS that the scan may make
+// smaller: in an HTML page, outside SVG and MathML, with no TYPE or the
+// empty one or "text/css" (any case), as a browser applies it. Read before
+// the tag is written over.
+template <bool kBest>
+inline bool Scanner<kBest>::StyleHoldsCss(const MarkupAt& tag) {
+  if (xml_ || tree_.foreign_depth > 0 || tag.name_end - tag.name_begin != 5 ||
+      !FoldedTextAt(tag.name_begin, "style")) {
+    return false;
+  }
+  const TagRead read = ReadTag<TagPolicy::kFind>(tag.name_end);
+  if (read.type_value.begin == kNowhere) return true;
+  const std::size_t length = read.type_value.end - read.type_value.begin;
+  return length == 0 || (length == 8 && FoldedTextAt(read.type_value.begin, "text/css"));
 }
 
 }  // namespace skarvel::html
