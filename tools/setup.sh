@@ -11,7 +11,7 @@ case "${1:-build}" in
   windows) packages="$packages g++-mingw-w64-x86-64" ;;
   test)
     packages="$packages libgtest-dev libbenchmark-dev e2fsprogs g++-mingw-w64-x86-64 wine64"
-    packages="$packages fonts-wine xvfb imagemagick python3-html5lib clang libclang-rt-14-dev strace"
+    packages="$packages fonts-wine xvfb imagemagick python3-html5lib python3-tinycss2 clang libclang-rt-14-dev strace"
     packages="$packages chromium fonts-dejavu-core brotli zstd locales"
     command -v npm >/dev/null || packages="$packages nodejs npm"
     ;;

@@ -1,5 +1,6 @@
 // Checks that headless Chromium shows each page exactly as before it was
-// compacted: the same visible text, scroll size, box of every element, and
+// compacted: the same visible text, scroll size, stylesheets as the CSS
+// object model writes them, computed style and box of every element, and
 // full-page screenshot, pixel for pixel.
 //
 //   node same_rendering.mjs [--report-only] [--best] SKARVEL STEP FOLDER...
@@ -104,9 +105,35 @@ async function look(file, withPicture) {
             `${Math.round(box.width)}x${Math.round(box.height)}`,
         );
       }
+      // Every rule of every stylesheet the page can read, as the CSS object
+      // model writes it, grouping and nested rules walked; and every
+      // element's computed style.
+      const rules = [];
+      const walk = (list, depth) => {
+        for (const rule of list) {
+          rules.push(`${depth} ${rule.cssText}`);
+          if (rule.cssRules) walk(rule.cssRules, depth + 1);
+        }
+      };
+      for (const sheet of document.styleSheets) {
+        try {
+          walk(sheet.cssRules, 0);
+        } catch {
+          rules.push(`unreadable ${sheet.href}`);  // another origin's
+        }
+      }
+      const computed = [];
+      for (const element of document.querySelectorAll("*")) {
+        const style = getComputedStyle(element);
+        let all = element.localName;
+        for (let i = 0; i < style.length; i++) all += `;${style.getPropertyValue(style[i])}`;
+        computed.push(all);
+      }
       return {
         text: document.body ? document.body.innerText : root ? root.textContent : "",
         size: root ? `${root.scrollWidth}x${root.scrollHeight}` : "",
+        rules,
+        computed,
         boxes,
         width: root ? root.scrollWidth : 1024,
         height: root ? root.scrollHeight : 768,
@@ -136,6 +163,22 @@ function difference(before, after) {
     return `visible text at ${at}: ${around(before.text)} became ${around(after.text)}`;
   }
   if (before.size !== after.size) return `scroll size ${before.size} became ${after.size}`;
+  const rules = Math.max(before.rules.length, after.rules.length);
+  for (let i = 0; i < rules; i++) {
+    if (before.rules[i] !== after.rules[i]) {
+      return `CSS rule ${i}: ${before.rules[i]} became ${after.rules[i]}`;
+    }
+  }
+  const elements = Math.max(before.computed.length, after.computed.length);
+  for (let i = 0; i < elements; i++) {
+    if (before.computed[i] !== after.computed[i]) {
+      const a = (before.computed[i] ?? "").split(";");
+      const b = (after.computed[i] ?? "").split(";");
+      let at = 0;
+      while (a[at] === b[at]) at++;
+      return `computed style of element ${i} (${a[0]}), value ${at}: ${a[at]} became ${b[at]}`;
+    }
+  }
   const count = Math.max(before.boxes.length, after.boxes.length);
   for (let i = 0; i < count; i++) {
     if (before.boxes[i] !== after.boxes[i]) {

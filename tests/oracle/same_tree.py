@@ -25,25 +25,37 @@ import tempfile
 import html5lib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import css_form  # noqa: E402  (what a stylesheet says)
 import same_document  # noqa: E402  (the pages it checks)
+
+
+HTML = "http://www.w3.org/1999/xhtml"
 
 
 def document(data):
     """The document html5lib builds from `data`, as a list of nodes in
-    document order, text nodes whole."""
+    document order, text nodes whole. The text of an HTML STYLE element is
+    compared by what its CSS says, as tinycss2 reads it: --best makes it
+    smaller."""
     parser = html5lib.HTMLParser(tree=html5lib.getTreeBuilder("etree"),
                                  namespaceHTMLElements=True)
     tree = parser.parse(data.decode("latin-1"))
     nodes = [("mode", parser.compatMode)]
     text = []
+    in_style = False
     for token in html5lib.getTreeWalker("etree")(tree):
         kind = token["type"]
         if kind in ("Characters", "SpaceCharacters"):
             text.append(token["data"])
             continue
         if text:
-            nodes.append(("text", "".join(text)))
+            whole = "".join(text)
+            nodes.append(("css", css_form.css_form(whole)) if in_style else ("text", whole))
             text = []
+        in_style = (kind == "StartTag" and token["namespace"] == HTML and
+                    token["name"] == "style" and not any(
+                        k.lower() == "type" and v.lower() not in ("", "text/css")
+                        for (_, k), v in token["data"].items()))
         if kind in ("StartTag", "EmptyTag"):
             attributes = tuple(token["data"].items())
             nodes.append((kind, token["namespace"], token["name"], attributes))
