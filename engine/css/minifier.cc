@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "engine/css/shortest_values.h"
 #include "engine/css/tokenizer.h"
 
 namespace skarvel::css {
@@ -368,12 +369,63 @@ class Minifier {
       }
     }
     LoosenBrackets(colon + 1, end);
+    Shorten(colon + 1, end, NameOf(name_token, true), true);
+  }
+
+  // The value of `property` from `begin` to `end` (`top`: not inside a
+  // function or block) in its shortest equal form: numbers, colours, zero
+  // lengths. Math functions are left as they are.
+  void Shorten(std::size_t begin, std::size_t end, const std::string& property, bool top) {
+    for (std::size_t i = begin; i < end; ++i) {
+      const Token token = TokenAt(i);
+      if (Opens(token.type)) {
+        const bool math =
+            token.type == TokenType::kFunction &&
+            NameAmong(token, {"calc",  "min",  "max",  "clamp",        "round",    "mod",
+                              "rem",   "abs",  "sign", "sin",          "cos",      "tan",
+                              "asin",  "acos", "atan", "atan2",        "pow",      "sqrt",
+                              "hypot", "log",  "exp",  "-webkit-calc", "-moz-calc"});
+        if (!math) Shorten(i + 1, match_[i], property, false);
+        i = match_[i];
+        continue;
+      }
+      std::string shorter;
+      TokenType type = token.type;
+      if (token.type == TokenType::kNumber || token.type == TokenType::kPercentage ||
+          token.type == TokenType::kDimension) {
+        if (top) shorter = ZeroLength(token, property);
+        if (!shorter.empty()) {
+          type = TokenType::kNumber;
+        } else {
+          shorter = ShorterNumber(token.text);
+        }
+      } else if (token.type == TokenType::kHash) {
+        shorter = ShorterHexColor(token.text);
+      }
+      if (shorter.empty()) continue;
+      rewrites_.push_back({static_cast<std::uint32_t>(i),
+                           static_cast<std::uint32_t>(rewritten_.size()),
+                           static_cast<std::uint32_t>(shorter.size()), type});
+      rewritten_ += shorter;
+    }
+  }
+
+  // The token at `at` as it is written; `rewrite` walks rewrites_ along.
+  Token OutToken(std::size_t at, std::size_t& rewrite) const {
+    while (rewrite < rewrites_.size() && rewrites_[rewrite].index < at) ++rewrite;
+    if (rewrite < rewrites_.size() && rewrites_[rewrite].index == at) {
+      const Rewrite& r = rewrites_[rewrite];
+      return {std::string_view(rewritten_).substr(r.at, r.size), r.type};
+    }
+    return TokenAt(at);
   }
 
   std::string Write() {
     std::string out;
     out.reserve(css_.size());
-    std::size_t last = kNone;  // the token written last
+    std::size_t rewrite = 0;
+    Token last;  // the token written last
+    bool written = false;
     Gap gap = Gap::kNone;
     bool whitespace = false, comment = false;
     for (std::size_t i = 0; i <= count_; ++i) {
@@ -383,8 +435,9 @@ class Minifier {
         gap = Gap::kNone;
         whitespace = comment = false;
         if (i < count_ && !piece.dropped) {
-          out.append(css_.substr(piece.begin, piece.size));
-          last = i;
+          last = OutToken(i, rewrite);
+          out.append(last.text);
+          written = true;
         }
         continue;
       }
@@ -394,17 +447,18 @@ class Minifier {
       comment = comment || piece.comment;
       if (i == count_) break;  // the end: nothing after it needs keeping apart
       if (piece.dropped) continue;
-      if (last != kNone && (whitespace || comment)) {
-        const bool apart =
-            StayApart(TokenAt(last), TokenAt(i), css_.substr(piece.begin + piece.size), joined_);
+      const Token token = OutToken(i, rewrite);
+      if (written && (whitespace || comment)) {
+        const bool apart = StayApart(last, token, css_.substr(piece.begin + piece.size), joined_);
         if (whitespace && (gap == Gap::kSpace || !apart)) {
           out += ' ';
         } else if (!apart) {
           out += "/**/";
         }
       }
-      out.append(css_.substr(piece.begin, piece.size));
-      last = i;
+      out.append(token.text);
+      last = token;
+      written = true;
       gap = Gap::kNone;
       whitespace = comment = false;
     }
@@ -415,26 +469,34 @@ class Minifier {
   // are copies, so their types and sizes tell.
   bool SameTokens(std::string_view out) const {
     Tokenizer tokenizer(out);
-    std::size_t i = 0;
+    std::size_t i = 0, rewrite = 0;
     for (Token token = tokenizer.Next(); token.type != TokenType::kEof; token = tokenizer.Next()) {
       if (token.type == TokenType::kWhitespace || token.type == TokenType::kComment) continue;
       while (i < count_ && pieces_[i].dropped) ++i;
-      if (i == count_ || token.type != pieces_[i].type || token.text.size() != pieces_[i].size) {
-        return false;
-      }
+      if (i == count_) return false;
+      const Token written = OutToken(i, rewrite);
+      if (token.type != written.type || token.text.size() != written.text.size()) return false;
       ++i;
     }
     while (i < count_ && pieces_[i].dropped) ++i;
     return i == count_;
   }
 
-  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  // A token written in a shorter form, kept in rewritten_.
+  struct Rewrite {
+    std::uint32_t index = 0;  // among the pieces
+    std::uint32_t at = 0;     // in rewritten_
+    std::uint32_t size = 0;
+    TokenType type = TokenType::kEof;
+  };
 
   std::string_view css_;
   std::vector<Piece> pieces_;         // and one more for the end
   std::size_t count_ = 0;             // of the tokens among them
   std::vector<std::uint32_t> match_;  // for a token that opens a block, the one that closes it
   std::string joined_;                // room for StayApart
+  std::vector<Rewrite> rewrites_;     // in the order of their tokens
+  std::string rewritten_;
 };
 
 }  // namespace

@@ -47,6 +47,12 @@ TEST(MinifierTest, WhitespaceAndCommentsGoWhereTheyMeanNothing) {
       {"@keyframes k { from { top : 0 } 50% { top : 1px } }",
        "@keyframes k{from{top:0}50%{top:1px}}"},
       {"<!-- p { } -->", "<!-- p{}-->"},
+      // Values in their shortest equal form, but in math functions, custom
+      // properties, selectors and at-rules' preludes.
+      {"p{margin:0px 0.50em;color:#ffffff;width:calc(0.50px + 0px);--x:0.50}",
+       "p{margin:0 .5em;color:#fff;width:calc(0.50px + 0px);--x:0.50}"},
+      {"#aabbcc{background:linear-gradient(#ffcc00,#000000 50.0%)}@media (min-width:0.50px){}",
+       "#aabbcc{background:linear-gradient(#fc0,#000 50.0%)}@media (min-width:0.50px){}"},
       // Kept whole: bad tokens and blocks that do not close.
       {"p { content: 'a\n' } q { }", "p { content: 'a\n' } q { }"},
       {"p { color : red", "p { color : red"},

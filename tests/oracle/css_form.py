@@ -28,8 +28,35 @@ def _is_punctuation(token, extra):
     return token.type == "literal" and token.value in (PUNCTUATION | extra)
 
 
-def tokens_form(tokens, extra=frozenset(), colon_is_punctuation=True):
-    """A list of component values: whitespace as " " where it separates."""
+# Units of length (CSS Values 4): a zero of any is the same length as "0".
+LENGTH_UNITS = {
+    "px", "cm", "mm", "q", "in", "pt", "pc", "em", "rem", "ex", "rex", "cap", "rcap", "ch",
+    "rch", "ic", "ric", "lh", "rlh", "vw", "svw", "lvw", "dvw", "vh", "svh", "lvh", "dvh",
+    "vi", "svi", "lvi", "dvi", "vb", "svb", "lvb", "dvb", "vmin", "svmin", "lvmin", "dvmin",
+    "vmax", "svmax", "lvmax", "dvmax", "cqw", "cqh", "cqi", "cqb", "cqmin", "cqmax"}
+
+
+def _number_form(token, top_of_value):
+    """A number, percentage or dimension by its value, not how it is written;
+    a zero length at the top of a declaration's value as "0"."""
+    unit = token.lower_unit if token.type == "dimension" else None
+    if top_of_value and token.value == 0 and (
+            (token.type == "number" and token.is_integer) or unit in LENGTH_UNITS):
+        return ("zero",)
+    return (token.type, token.value, token.is_integer, unit)
+
+
+def _hash_form(token):
+    """A colour by its digits: "#fc0" is "#ffcc00"."""
+    value = token.value.lower()
+    if len(value) in (3, 4) and all(c in "0123456789abcdef" for c in value):
+        value = "".join(c * 2 for c in value)
+    return ("hash", value)
+
+
+def tokens_form(tokens, extra=frozenset(), colon_is_punctuation=True, value=0):
+    """A list of component values: whitespace as " " where it separates.
+    `value`: 1 at the top of a declaration's value, 2 inside it."""
     form = []
     last = None
     space = False
@@ -49,17 +76,31 @@ def tokens_form(tokens, extra=frozenset(), colon_is_punctuation=True):
         if space and last is not None and not is_punct and not last_punct:
             form.append(" ")
         space = False
-        form.append(_token_form(token, colon_is_punctuation))
+        form.append(_token_form(token, colon_is_punctuation, value))
         last = token
     return tuple(form)
 
 
-def _token_form(token, colon_is_punctuation):
+MATH = {"calc", "min", "max", "clamp", "round", "mod", "rem", "abs", "sign", "sin", "cos",
+        "tan", "asin", "acos", "atan", "atan2", "pow", "sqrt", "hypot", "log", "exp",
+        "-webkit-calc", "-moz-calc"}
+
+
+def _token_form(token, colon_is_punctuation, value):
+    inner = 2 if value else 0
     if token.type == "function":
+        if token.lower_name in MATH:
+            inner = 0  # compared as written
         return ("function", token.lower_name,
-                tokens_form(token.arguments, colon_is_punctuation=colon_is_punctuation))
+                tokens_form(token.arguments, colon_is_punctuation=colon_is_punctuation,
+                            value=inner))
     if token.type in ("() block", "[] block", "{} block"):
-        return (token.type, tokens_form(token.content, colon_is_punctuation=colon_is_punctuation))
+        return (token.type, tokens_form(token.content, colon_is_punctuation=colon_is_punctuation,
+                                        value=inner))
+    if value and token.type in ("number", "percentage", "dimension"):
+        return _number_form(token, value == 1)
+    if value and token.type == "hash":
+        return _hash_form(token)
     return (token.type, token.serialize())
 
 
@@ -118,7 +159,7 @@ def _declaration_form(item):
         if first.value.startswith("--"):
             # A custom property's value is what is written, but its ends.
             return ("custom", first.value, tinycss2.serialize(value).strip())
-        return ("declaration", first.lower_value, tokens_form(value, BANG))
+        return ("declaration", first.lower_value, tokens_form(value, BANG, value=1))
     return ("other", tokens_form(item))
 
 
