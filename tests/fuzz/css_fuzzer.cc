@@ -3,13 +3,16 @@
 // STYLE attribute ends, whatever they hold (-timeout bounds the time); and
 // a sheet skimmed by its bytes says what it says token by token; and
 // minified, it is never longer, a second time changes nothing, and its
-// tokens are the same but for semicolons that go.
+// tokens are the same but for semicolons that go and numbers and colours
+// written shorter with the same value.
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/css/minifier.h"
@@ -37,6 +40,46 @@ std::vector<skarvel::css::Token> Significant(std::string_view css) {
   return tokens;
 }
 
+// A number's value and unit, read here apart from the engine's own code.
+std::pair<double, std::string> NumberOf(std::string_view text) {
+  std::string copy(text);
+  char* end = nullptr;
+  const double value = std::strtod(copy.c_str(), &end);
+  std::string unit(end);
+  for (char& c : unit) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return {value, unit};
+}
+
+// A hex colour's six or eight digits.
+std::string Digits(std::string_view hash) {
+  std::string digits(hash.substr(1));
+  if (digits.size() == 3 || digits.size() == 4) {
+    std::string doubled;
+    for (const char c : digits) doubled.append(2, c);
+    return doubled;
+  }
+  return digits;
+}
+
+bool SameValue(const skarvel::css::Token& a, const skarvel::css::Token& b) {
+  using skarvel::css::TokenType;
+  if (a.type == b.type && a.text == b.text) return true;
+  const auto numeric = [](TokenType type) {
+    return type == TokenType::kNumber || type == TokenType::kPercentage ||
+           type == TokenType::kDimension;
+  };
+  if (numeric(a.type) && numeric(b.type)) {
+    const auto [x, x_unit] = NumberOf(a.text);
+    const auto [y, y_unit] = NumberOf(b.text);
+    if (a.type == TokenType::kDimension && b.type == TokenType::kNumber) {
+      return x == 0 && y == 0 && b.text == "0";
+    }
+    return a.type == b.type && x == y && x_unit == y_unit;
+  }
+  return a.type == TokenType::kHash && b.type == TokenType::kHash &&
+         Digits(a.text) == Digits(b.text);
+}
+
 void CheckMinified(std::string_view css) {
   const std::string once = skarvel::css::MinifyStyleSheet(css);
   if (once.size() > css.size()) Fail("it grew");
@@ -49,9 +92,7 @@ void CheckMinified(std::string_view css) {
            !(token.type == before[i].type && token.text == before[i].text)) {
       ++i;
     }
-    if (i == before.size() || token.type != before[i].type || token.text != before[i].text) {
-      Fail("a token changed");
-    }
+    if (i == before.size() || !SameValue(before[i], token)) Fail("a token changed");
     ++i;
   }
   for (; i < before.size(); ++i) {
