@@ -290,6 +290,14 @@ TEST(ScannerStyleTest, StyleTextTheScanReadsAsPageStaysAsItIs) {
       {"<title><style></title>␊<p>b··c</p></style>␊<p>d··e</p>",
        "<title><style></title>␊<p>b··c</p></style>␊<p>d··e</p>"},
       {"<style>p{color:red}</style>␊<p>b··c</p>", "<style>p{color:red}</style><p>b·c</p>"},
+      // A tag that reaches into such text: a "<style" in a value, or a STYLE
+      // tag whose first ">" is in a value.
+      {"<p·title=\"<style>\"··class=x>a</p>␊<p>b··c</p>",
+       "<p·title=\"<style>\"··class=x>a</p>␊<p>b··c</p>"},
+      {"<html>⇥<style·v=\">\"␊{display:", "<html>·<style·v=\">\"␊{display:"},
+  });
+  ExpectCompactsBest({
+      {"<html>⇥<style·v=\">\"␊{display:", "<html>·<style·v=\">\"␊{display:"},
   });
 }
 

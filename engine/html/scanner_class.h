@@ -233,6 +233,7 @@ class Scanner {
   void ScanMarkup();
   void ScanTag(const MarkupAt& tag);
   void CopyTag(const MarkupAt& tag);
+  bool TagReachesStyleText(std::size_t name_end);
   void Opened(const MarkupAt& tag, bool start);
   void Protect(const MarkupAt& tag);
 

@@ -64,6 +64,10 @@ inline void Scanner<kBest>::ScanTag(const MarkupAt& tag) {
     where_.mode = Mode::kVerbatim;
     return;
   }
+  if (TagReachesStyleText(tag.name_end)) {
+    where_.mode = Mode::kVerbatim;
+    return;
+  }
   const bool start = tag.kind == Markup::kStartTag;
   const bool left_out = best_ && LeaveOutImplied(tag);
   const std::size_t written = write_;
@@ -156,12 +160,37 @@ inline void Scanner<kBest>::ScanTag(const MarkupAt& tag) {
 // tag is never text.
 template <bool kBest>
 inline void Scanner<kBest>::CopyTag(const MarkupAt& tag) {
+  if (best_ && TagReachesStyleText(tag.name_end)) {
+    where_.mode = Mode::kVerbatim;
+    return;
+  }
   if (best_) {
     CopyTo(tag.name_end);
     read_ = ReadTag<TagPolicy::kWrite>(tag.name_end).next;
   } else {
     CopyTo(ReadTag<TagPolicy::kCopy>(tag.name_end).next);
   }
+}
+
+// Whether the tag whose attributes begin at `name_end` reaches into what
+// the page's quick look took for the text of a STYLE element: a "<style"
+// in a value, or a STYLE tag whose first ">" is in a value. Compacting the
+// tag would change that text, and a second run would find other CSS, so
+// the rest of the page is copied as it is, as where the scan finds itself
+// inside such text.
+template <bool kBest>
+inline bool Scanner<kBest>::TagReachesStyleText(std::size_t name_end) {
+  if (read_ >= next_style_check_) CheckStyleText();
+  if (where_.mode == Mode::kVerbatim) return true;
+  const std::size_t from = next_style_check_;
+  if (from == kNowhere || from <= read_) return false;
+  // A tag ends at its first ">" unless that is in a value.
+  const std::size_t close = FindByte(name_end, end_, '>');
+  if (close >= from) return false;
+  if (!QuoteMayOpenValue(name_end, close, '"') && !QuoteMayOpenValue(name_end, close, '\'')) {
+    return false;
+  }
+  return ReadTag<TagPolicy::kFind>(name_end).next > from;
 }
 
 // Follows what the tag just read opens and closes.
