@@ -298,6 +298,11 @@ TEST(ScannerStyleTest, StyleTextTheScanReadsAsPageStaysAsItIs) {
   });
   ExpectCompactsBest({
       {"<html>⇥<style·v=\">\"␊{display:", "<html>·<style·v=\">\"␊{display:"},
+      // "<style" as an attribute's name, which compacting would change.
+      {"<d␊<style·=>␊", "<d␊<style·=>␊"},
+      // Inside an element that keeps its whitespace, such a tag stays as it is.
+      {"<div·class=\"code\"><style·e=\">\">␊.code{white-space:</style></div>␊",
+       "<div·class=code><style·e=\">\">␊.code{white-space:</style></div>"},
   });
 }
 

@@ -402,12 +402,34 @@ class Minifier {
       } else if (token.type == TokenType::kHash) {
         shorter = ShorterHexColor(token.text);
       }
-      if (shorter.empty()) continue;
+      if (shorter.empty() || !ApartFromNeighbours(i, {shorter, type})) continue;
       rewrites_.push_back({static_cast<std::uint32_t>(i),
                            static_cast<std::uint32_t>(rewritten_.size()),
                            static_cast<std::uint32_t>(shorter.size()), type});
       rewritten_ += shorter;
     }
+  }
+
+  // Whether `shorter`, written for the token at `at`, stays apart from the
+  // tokens either side where nothing stands between them ("0px.5px" would
+  // become "0.5px"). The one before may be written shorter already.
+  bool ApartFromNeighbours(std::size_t at, const Token& shorter) {
+    if (at > 0 && !pieces_[at].whitespace && !pieces_[at].comment) {
+      std::size_t rewrite = rewrites_.empty() ? 0 : rewrites_.size() - 1;
+      const Token before = OutToken(at - 1, rewrite);
+      if (!StayApart(before, shorter, css_.substr(pieces_[at].begin + pieces_[at].size), joined_)) {
+        return false;
+      }
+    }
+    const std::size_t next = at + 1;
+    if (next < count_ && !pieces_[next].whitespace && !pieces_[next].comment) {
+      const Token after = TokenAt(next);
+      if (!StayApart(shorter, after, css_.substr(pieces_[next].begin + pieces_[next].size),
+                     joined_)) {
+        return false;
+      }
+    }
+    return true;
   }
 
   // The token at `at` as it is written; `rewrite` walks rewrites_ along.

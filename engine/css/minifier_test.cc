@@ -51,6 +51,7 @@ TEST(MinifierTest, WhitespaceAndCommentsGoWhereTheyMeanNothing) {
       // properties, selectors and at-rules' preludes.
       {"p{margin:0px 0.50em;color:#ffffff;width:calc(0.50px + 0px);--x:0.50}",
        "p{margin:0 .5em;color:#fff;width:calc(0.50px + 0px);--x:0.50}"},
+      {"p{margin:0px.5px 1.50px.5px}", "p{margin:0px.5px 1.5px.5px}"},
       {"#aabbcc{background:linear-gradient(#ffcc00,#000000 50.0%)}@media (min-width:0.50px){}",
        "#aabbcc{background:linear-gradient(#fc0,#000 50.0%)}@media (min-width:0.50px){}"},
       // Kept whole: bad tokens and blocks that do not close.

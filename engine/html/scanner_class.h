@@ -233,7 +233,8 @@ class Scanner {
   void ScanMarkup();
   void ScanTag(const MarkupAt& tag);
   void CopyTag(const MarkupAt& tag);
-  bool TagReachesStyleText(std::size_t name_end);
+  bool TagReachesStyleText(const MarkupAt& tag);
+  std::size_t StyleTextFrom(std::size_t at) const;
   void Opened(const MarkupAt& tag, bool start);
   void Protect(const MarkupAt& tag);
 

@@ -64,7 +64,7 @@ inline void Scanner<kBest>::ScanTag(const MarkupAt& tag) {
     where_.mode = Mode::kVerbatim;
     return;
   }
-  if (TagReachesStyleText(tag.name_end)) {
+  if (TagReachesStyleText(tag)) {
     where_.mode = Mode::kVerbatim;
     return;
   }
@@ -160,11 +160,7 @@ inline void Scanner<kBest>::ScanTag(const MarkupAt& tag) {
 // tag is never text.
 template <bool kBest>
 inline void Scanner<kBest>::CopyTag(const MarkupAt& tag) {
-  if (best_ && TagReachesStyleText(tag.name_end)) {
-    where_.mode = Mode::kVerbatim;
-    return;
-  }
-  if (best_) {
+  if (best_ && !TagReachesStyleText(tag)) {
     CopyTo(tag.name_end);
     read_ = ReadTag<TagPolicy::kWrite>(tag.name_end).next;
   } else {
@@ -172,25 +168,43 @@ inline void Scanner<kBest>::CopyTag(const MarkupAt& tag) {
   }
 }
 
-// Whether the tag whose attributes begin at `name_end` reaches into what
-// the page's quick look took for the text of a STYLE element: a "<style"
-// in a value, or a STYLE tag whose first ">" is in a value. Compacting the
-// tag would change that text, and a second run would find other CSS, so
-// the rest of the page is copied as it is, as where the scan finds itself
-// inside such text.
+// Where the first of what the page's quick look took for STYLE elements'
+// text begins from `at` on, or kNowhere.
 template <bool kBest>
-inline bool Scanner<kBest>::TagReachesStyleText(std::size_t name_end) {
-  if (read_ >= next_style_check_) CheckStyleText();
-  if (where_.mode == Mode::kVerbatim) return true;
-  const std::size_t from = next_style_check_;
-  if (from == kNowhere || from <= read_) return false;
-  // A tag ends at its first ">" unless that is in a value.
-  const std::size_t close = FindByte(name_end, end_, '>');
+inline std::size_t Scanner<kBest>::StyleTextFrom(std::size_t at) const {
+  const auto& texts = index_.sources.style_texts;
+  for (std::size_t i = style_text_; i < texts.size(); ++i) {
+    const auto from =
+        static_cast<std::size_t>(reinterpret_cast<const std::uint8_t*>(texts[i].data()) - buf_);
+    if (from >= at) return from;
+  }
+  return kNowhere;
+}
+
+// Whether the tag `tag` reaches into what the page's quick look took for a
+// STYLE element: a "<style" in one of its attribute names or values, or a
+// STYLE tag whose first ">" is in a value, so that the look took text for
+// CSS that begins inside the tag. Compacting the tag would change what the
+// look finds there, and a second run would find other CSS; the rest of the
+// page is copied as it is, as where the scan finds itself inside such text;
+// inside an element copied as it is, the tag is.
+template <bool kBest>
+inline bool Scanner<kBest>::TagReachesStyleText(const MarkupAt& tag) {
+  const std::size_t from = StyleTextFrom(read_ + 1);
+  if (from == kNowhere) return false;
+  const std::size_t close = FindByte(tag.name_end, end_, '>');
   if (close >= from) return false;
-  if (!QuoteMayOpenValue(name_end, close, '"') && !QuoteMayOpenValue(name_end, close, '\'')) {
+  // The STYLE tag the text follows, read as the look read it.
+  const bool own = close + 1 == from && tag.kind == Markup::kStartTag &&
+                   tag.name_end - tag.name_begin == 5 && FoldedTextAt(tag.name_begin, "style");
+  if (close + 1 == from && !own) return true;  // the look's STYLE tag is inside this one
+  // A tag ends at its first ">" unless that is in a value.
+  if (!QuoteMayOpenValue(tag.name_end, close, '"') &&
+      !QuoteMayOpenValue(tag.name_end, close, '\'')) {
     return false;
   }
-  return ReadTag<TagPolicy::kFind>(name_end).next > from;
+  const std::size_t tag_end = ReadTag<TagPolicy::kFind>(tag.name_end).next;
+  return own ? tag_end > from : tag_end >= from;
 }
 
 // Follows what the tag just read opens and closes.
