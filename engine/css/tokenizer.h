@@ -53,22 +53,33 @@ struct Token {
 
 namespace internal {
 // The token that a byte is on its own (kEof for one that may begin more),
-// and whitespace.
+// whitespace, and the bytes that begin and continue a name (NUL and UTF-8
+// beyond ASCII among them).
 struct ByteTokens {
   TokenType single[256] = {};
   bool space[256] = {};
+  bool name_start[256] = {};
+  bool name[256] = {};
   constexpr ByteTokens() {
     for (auto& type : single) type = TokenType::kEof;
-    single['('] = TokenType::kOpenParen;
-    single[')'] = TokenType::kCloseParen;
-    single['['] = TokenType::kOpenSquare;
-    single[']'] = TokenType::kCloseSquare;
-    single['{'] = TokenType::kOpenCurly;
-    single['}'] = TokenType::kCloseCurly;
-    single[','] = TokenType::kComma;
-    single[':'] = TokenType::kColon;
-    single[';'] = TokenType::kSemicolon;
+    const auto set = [this](char c, TokenType type) {
+      single[static_cast<std::uint8_t>(c)] = type;
+    };
+    set('(', TokenType::kOpenParen);
+    set(')', TokenType::kCloseParen);
+    set('[', TokenType::kOpenSquare);
+    set(']', TokenType::kCloseSquare);
+    set('{', TokenType::kOpenCurly);
+    set('}', TokenType::kCloseCurly);
+    set(',', TokenType::kComma);
+    set(':', TokenType::kColon);
+    set(';', TokenType::kSemicolon);
     for (const char c : {' ', '\t', '\n', '\r', '\f'}) space[static_cast<std::uint8_t>(c)] = true;
+    for (int c = 0; c < 256; ++c) {
+      name_start[c] =
+          (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c >= 0x80 || c == 0;
+      name[c] = name_start[c] || (c >= '0' && c <= '9') || c == '-';
+    }
   }
 };
 inline constexpr ByteTokens kByteTokens{};
@@ -82,8 +93,8 @@ class Tokenizer {
   explicit Tokenizer(std::string_view css) : css_(css) {}
 
   Token Next() {
-    // The most common tokens, inline: punctuation of one byte and a run of
-    // whitespace, which are half of a sheet's tokens.
+    // The most common tokens, inline: punctuation of one byte, a run of
+    // whitespace and a plain ident, which are most of a sheet's tokens.
     if (at_ < css_.size()) {
       const auto c = static_cast<std::uint8_t>(css_[at_]);
       const TokenType single = internal::kByteTokens.single[c];
@@ -97,6 +108,18 @@ class Tokenizer {
         } while (at_ < css_.size() &&
                  internal::kByteTokens.space[static_cast<std::uint8_t>(css_[at_])]);
         return {css_.substr(begin, at_ - begin), TokenType::kWhitespace};
+      }
+      if (internal::kByteTokens.name_start[c]) {
+        // A name without escapes that no "(" follows: an ident.
+        const std::size_t begin = at_;
+        do {
+          ++at_;
+        } while (at_ < css_.size() &&
+                 internal::kByteTokens.name[static_cast<std::uint8_t>(css_[at_])]);
+        if (at_ == css_.size() || (css_[at_] != '(' && css_[at_] != '\\')) {
+          return {css_.substr(begin, at_ - begin), TokenType::kIdent};
+        }
+        at_ = begin;
       }
     }
     return NextOther();
