@@ -171,12 +171,26 @@ inline std::size_t Scanner<kBest>::WordFrom(std::size_t at, const WordPlaces& wo
 // `at`: before its first ">", or after it where that ">" may be inside a
 // quoted value.
 template <bool kBest>
-inline bool Scanner<kBest>::WordInTag(std::size_t at, const WordPlaces& words) const {
+inline bool Scanner<kBest>::WordInTag(std::size_t at, const WordPlaces& words) {
   const std::size_t word = WordFrom(at, words);
   if (word >= end_) return false;
-  const std::size_t close = FindByte(at, end_, '>');
-  if (word < close) return true;
-  return QuoteMayOpenValue(at, close, '"') || QuoteMayOpenValue(at, close, '\'');
+  bool may_go_on = false;
+  const std::size_t close = FirstGreater(at, may_go_on);
+  return word < close || may_go_on;
+}
+
+// The first ">" of the tag whose attributes begin at `name_end`, and in
+// `may_go_on` whether the tag may go on past it, the ">" being in a value.
+template <bool kBest>
+inline std::size_t Scanner<kBest>::FirstGreater(std::size_t name_end, bool& may_go_on) {
+  if (ahead_.tag_at != name_end) {
+    ahead_.tag_at = name_end;
+    ahead_.tag_close = FindByte(name_end, end_, '>');
+    ahead_.tag_may_go_on = QuoteMayOpenValue(name_end, ahead_.tag_close, '"') ||
+                           QuoteMayOpenValue(name_end, ahead_.tag_close, '\'');
+  }
+  may_go_on = ahead_.tag_may_go_on;
+  return ahead_.tag_close;
 }
 
 // Whether the last `quote` between `at` and `close` may open an attribute's

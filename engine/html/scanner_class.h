@@ -204,8 +204,9 @@ class Scanner {
   const MarkupAt& ReadMarkup(std::size_t at);
   void ReadMarkupAt(std::size_t at, MarkupAt& markup);
   std::size_t WordFrom(std::size_t at, const WordPlaces& words) const;
-  bool WordInTag(std::size_t at, const WordPlaces& words) const;
+  bool WordInTag(std::size_t at, const WordPlaces& words);
   bool QuoteMayOpenValue(std::size_t at, std::size_t close, std::uint8_t quote) const;
+  std::size_t FirstGreater(std::size_t name_end, bool& may_go_on);
   void StyleStartTag(MarkupAt& markup, std::size_t name_end);
   bool StyledInline(const ElementInfo& element) const;
   bool TableContentAt(std::size_t at) const;
@@ -327,6 +328,11 @@ class Scanner {
     // The first "&" from where it was last looked for; looked for again once
     // read_ passes it.
     std::size_t ampersand = 0;
+    // The tag whose attributes begin at tag_at: its first ">", and whether
+    // that may be inside a value. Asked about several times for one tag.
+    std::size_t tag_at = kNowhere;
+    std::size_t tag_close = 0;
+    bool tag_may_go_on = false;
   };
 
   // What a browser would have open at the read position.

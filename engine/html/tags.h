@@ -192,17 +192,15 @@ template <bool kBest>
 inline bool Scanner<kBest>::TagReachesStyleText(const MarkupAt& tag) {
   const std::size_t from = StyleTextFrom(read_ + 1);
   if (from == kNowhere) return false;
-  const std::size_t close = FindByte(tag.name_end, end_, '>');
+  bool may_go_on = false;
+  const std::size_t close = FirstGreater(tag.name_end, may_go_on);
   if (close >= from) return false;
   // The STYLE tag the text follows, read as the look read it.
   const bool own = close + 1 == from && tag.kind == Markup::kStartTag &&
                    tag.name_end - tag.name_begin == 5 && FoldedTextAt(tag.name_begin, "style");
   if (close + 1 == from && !own) return true;  // the look's STYLE tag is inside this one
   // A tag ends at its first ">" unless that is in a value.
-  if (!QuoteMayOpenValue(tag.name_end, close, '"') &&
-      !QuoteMayOpenValue(tag.name_end, close, '\'')) {
-    return false;
-  }
+  if (!may_go_on) return false;
   const std::size_t tag_end = ReadTag<TagPolicy::kFind>(tag.name_end).next;
   return own ? tag_end > from : tag_end >= from;
 }
