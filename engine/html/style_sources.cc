@@ -210,11 +210,8 @@ PageIndex IndexPage(std::string_view page) {
         ((folded == splat('d')) & (next == splat('d'))).Mask(),
         ((folded == splat('y')) & (next == splat('l'))).Mask(),
         ((folded == splat('c')) & (next == splat('l')) & (after == splat('a'))).Mask(),
-        // Made lower, a tab, LF, FF and CR become ")", "*", "," and "-".
-        ((folded == splat('i')) & (next == splat('d')) &
-         ((after == splat('=')) | (after == splat(' ')) | (after == splat(')')) |
-          (after == splat('*')) | (after == splat(',')) | (after == splat('-'))))
-            .Mask(),
+        // What follows "id" is looked at byte by byte: it is rare enough.
+        ((folded == splat('i')) & (next == splat('d'))).Mask(),
     };
     const std::uint32_t marked = masks[0] | masks[1] | masks[2] | masks[3] | masks[4];
     for (std::uint32_t left = marked; left != 0; left &= left - 1) {
