@@ -619,11 +619,35 @@ TEST(ScannerBestTest, StyleSheetsAreMinified) {
        "<style·type=TEXT/CSS>p{}</style><style·type>q{}</style>"},
       {"<style·type=text/less>·p·{·}·</style>", "<style·type=text/less>·p·{·}·</style>"},
       {"<svg><style>·p·{·}·</style></svg>", "<svg><style>·p·{·}·</style></svg>"},
-      {"<?xml·version=\"1.0\"?><style>·p·{·}·</style>", "<?xml·version=\"1.0\"?><style>·p·{·}·</style>"},
+      {"<?xml·version=\"1.0\"?><style>·p·{·}·</style>",
+       "<?xml·version=\"1.0\"?><style>·p·{·}·</style>"},
       // Written smaller, it would hold an end tag.
       {"<style>·a<//**/style·{·}·</style>", "<style>·a<//**/style·{·}·</style>"},
       // A STYLE the file ends in.
       {"<style>·p·{·}·", "<style>·p·{·}·"},
+  });
+}
+
+// SCRIPT elements of JSON, and only those, lose the whitespace between its
+// tokens at the best level.
+TEST(ScannerBestTest, JsonInScriptsIsMinified) {
+  ExpectCompactsBest({
+      {"<script·type=\"application/ld+json\">␊{·\"@type\"·:·\"a··b\"·,·\"n\":·[·1·,·2·]·}␊</"
+       "script>",
+       "<script·type=application/ld+json>{\"@type\":\"a··b\",\"n\":[1,2]}</script>"},
+      {"<script·type=\"·ImportMap·\">·{·}·</script><script·type=x+JSON>·[·]·</script>",
+       "<script·type=\"·ImportMap·\">{}</script><script·type=x+JSON>[]</script>"},
+      // Not JSON, or not to be touched.
+      {"<script·type=application/json>·{·a·:·1·}·</script>",
+       "<script·type=application/json>·{·a·:·1·}·</script>"},
+      {"<script·type=text/javascript>·[·1·]·</script>",
+       "<script·type=text/javascript>·[·1·]·</script>"},
+      {"<script·type=application/json·src=a.json>·[·1·]·</script>",
+       "<script·type=application/json·src=a.json>·[·1·]·</script>"},
+      {"<script·type=application/json>·[·\"<!--\"·]·</script>",
+       "<script·type=application/json>·[·\"<!--\"·]·</script>"},
+      {"<svg><script·type=application/json>·[·1·]·</script></svg>",
+       "<svg><script·type=application/json>·[·1·]·</script></svg>"},
   });
 }
 

@@ -7,6 +7,7 @@
 
 #include "engine/css/minifier.h"
 #include "engine/html/scanner_class.h"
+#include "engine/json/minifier.h"
 
 namespace skarvel::html {
 
@@ -28,10 +29,23 @@ inline void Scanner<kBest>::ScanRawText() {
       where_.raw_kind == RawKind::kScript ? ScriptDataEnd(read_, name) : RawTextEnd(read_, name);
   if (where_.minify_css && end < end_) {
     MinifyStyleText(end);
+  } else if (where_.minify_json && end < end_) {
+    MinifyScriptJson(end);
   } else {
     CopyTo(end);
   }
   if (end < end_) where_.mode = Mode::kText;  // the end tag is compacted as any other
+}
+
+// Whether `text` holds `lower` in any case; `lower` holds no letter but
+// lower-case ASCII ones.
+inline bool HoldsFolded(std::string_view text, std::string_view lower) {
+  for (std::size_t at = 0; at + lower.size() <= text.size(); ++at) {
+    std::size_t i = 0;
+    while (i < lower.size() && (text[at + i] | (lower[i] >= 'a' ? 0x20 : 0)) == lower[i]) ++i;
+    if (i == lower.size()) return true;
+  }
+  return false;
 }
 
 // Whether `text` holds "</style" in any case.
@@ -46,6 +60,28 @@ inline bool HoldsStyleEndTag(std::string_view text) {
     if (same) return true;
   }
   return false;
+}
+
+// A SCRIPT element's JSON, from read_ to `end`, its end tag, written
+// without whitespace between its tokens. A text the script data states
+// read with escapes ("<!--", "<script") stays as it is: where such text
+// ends depends on more than the end tag.
+template <bool kBest>
+inline void Scanner<kBest>::MinifyScriptJson(std::size_t end) {
+  const std::string_view text = View(read_, end);
+  if (HoldsFolded(text, "<!--") || HoldsFolded(text, "<script")) {
+    CopyTo(end);
+    return;
+  }
+  const std::string json = json::MinifyJson(text);
+  if (json.size() >= text.size()) {
+    CopyTo(end);
+    return;
+  }
+  std::memcpy(buf_ + write_, json.data(), json.size());
+  write_ += json.size();
+  read_ = end;
+  changed_ = true;
 }
 
 // A STYLE element's CSS, from read_ to `end`, its end tag, written smaller

@@ -283,7 +283,8 @@ class Scanner {
     ValueSpan class_value;
     ValueSpan id_value;
     ValueSpan style_value;
-    ValueSpan type_value;  // and the TYPE of a STYLE element
+    ValueSpan type_value;  // and the TYPE of a STYLE or SCRIPT element
+    bool src = false;      // a SRC attribute, as far as it was read
   };
 
   template <TagPolicy kPolicy>
@@ -306,7 +307,9 @@ class Scanner {
   bool CopyToNextLess();
   void ScanRawText();
   bool StyleHoldsCss(const MarkupAt& tag);
+  bool ScriptHoldsJson(const MarkupAt& tag);
   void MinifyStyleText(std::size_t end);
+  void MinifyScriptJson(std::size_t end);
   std::size_t RawTextEnd(std::size_t at, std::string_view name) const;
   std::size_t ScriptDataEnd(std::size_t at, std::string_view name) const;
 
@@ -369,7 +372,8 @@ class Scanner {
     Mode mode = Mode::kText;
     ElementName raw_name;
     RawKind raw_kind = RawKind::kText;
-    bool minify_css = false;  // the raw text is a STYLE element's CSS, made smaller
+    bool minify_css = false;   // the raw text is a STYLE element's CSS, made smaller
+    bool minify_json = false;  // or a SCRIPT element's JSON
     std::size_t keep_depth = 0;
     ElementName keep_name;  // of the element that keeps whitespace
   };

@@ -55,6 +55,7 @@ inline typename Scanner<kBest>::TagRead Scanner<kBest>::ReadTag(std::size_t at) 
       if (length == 2 && FoldedTextAt(name, "id")) styled = &read.id_value;
       if (length == 5 && FoldedTextAt(name, "style")) styled = &read.style_value;
       if (length == 4 && FoldedTextAt(name, "type")) styled = &read.type_value;
+      if (length == 3 && FoldedTextAt(name, "src")) read.src = true;
       // The first of two attributes of one name is the one a browser keeps.
       if (styled != nullptr && styled->begin != kNowhere) styled = nullptr;
     }

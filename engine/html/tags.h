@@ -234,7 +234,31 @@ inline void Scanner<kBest>::Protect(const MarkupAt& tag) {
     where_.raw_name = ElementName(buf_ + tag.name_begin, tag.name_end - tag.name_begin);
     where_.raw_kind = (tag.element.flags & kIsScript) ? RawKind::kScript : RawKind::kText;
     where_.minify_css = best_ && StyleHoldsCss(tag);
+    where_.minify_json = best_ && ScriptHoldsJson(tag);
   }
+}
+
+// Whether the SCRIPT start tag `tag` opens JSON that the scan may make
+// smaller: a data block or import map of a JSON type (application/json,
+// application/ld+json and any "+json", importmap, speculationrules; any
+// case, whitespace around it), without SRC, in an HTML page outside SVG
+// and MathML. Read before the tag is written over.
+template <bool kBest>
+inline bool Scanner<kBest>::ScriptHoldsJson(const MarkupAt& tag) {
+  if (xml_ || tree_.foreign_depth > 0 || !(tag.element.flags & kIsScript) ||
+      tag.name_end - tag.name_begin != 6 || !FoldedTextAt(tag.name_begin, "script")) {
+    return false;
+  }
+  const TagRead read = ReadTag<TagPolicy::kFind>(tag.name_end);
+  if (read.src || read.type_value.begin == kNowhere) return false;
+  std::size_t begin = read.type_value.begin, end = read.type_value.end;
+  while (begin < end && kWhitespace[buf_[begin]]) ++begin;
+  while (end > begin && kWhitespace[buf_[end - 1]]) --end;
+  const auto is = [&](std::string_view type) {
+    return end - begin == type.size() && FoldedTextAt(begin, type);
+  };
+  return is("application/json") || is("importmap") || is("speculationrules") ||
+         (end - begin > 5 && FoldedTextAt(end - 5, "+json"));
 }
 
 // Whether the STYLE start tag `tag` opens CSS that the scan may make

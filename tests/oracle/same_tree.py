@@ -26,6 +26,7 @@ import html5lib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import css_form  # noqa: E402  (what a stylesheet says)
+import json_form  # noqa: E402  (what a JSON text says)
 import same_document  # noqa: E402  (the pages it checks)
 
 
@@ -35,14 +36,14 @@ HTML = "http://www.w3.org/1999/xhtml"
 def document(data):
     """The document html5lib builds from `data`, as a list of nodes in
     document order, text nodes whole. The text of an HTML STYLE element is
-    compared by what its CSS says, as tinycss2 reads it: --best makes it
-    smaller."""
+    compared by what its CSS says, as tinycss2 reads it, and that of a
+    SCRIPT of JSON by its JSON: --best makes both smaller."""
     parser = html5lib.HTMLParser(tree=html5lib.getTreeBuilder("etree"),
                                  namespaceHTMLElements=True)
     tree = parser.parse(data.decode("latin-1"))
     nodes = [("mode", parser.compatMode)]
     text = []
-    in_style = False
+    in_style = in_json = False
     for token in html5lib.getTreeWalker("etree")(tree):
         kind = token["type"]
         if kind in ("Characters", "SpaceCharacters"):
@@ -50,12 +51,22 @@ def document(data):
             continue
         if text:
             whole = "".join(text)
-            nodes.append(("css", css_form.css_form(whole)) if in_style else ("text", whole))
+            if in_style:
+                nodes.append(("css", css_form.css_form(whole)))
+            elif in_json:
+                nodes.append(json_form.json_form(whole))
+            else:
+                nodes.append(("text", whole))
             text = []
-        in_style = (kind == "StartTag" and token["namespace"] == HTML and
-                    token["name"] == "style" and not any(
-                        k.lower() == "type" and v.lower() not in ("", "text/css")
-                        for (_, k), v in token["data"].items()))
+        attributes = {k.lower(): v for (_, k), v in token["data"].items()} if kind in (
+            "StartTag", "EmptyTag") else {}
+        html_start = kind == "StartTag" and token["namespace"] == HTML
+        in_style = (html_start and token["name"] == "style" and
+                    attributes.get("type", "").lower() in ("", "text/css"))
+        json_type = attributes.get("type", "").strip(" \t\n\r\f").lower()
+        in_json = (html_start and token["name"] == "script" and "src" not in attributes and
+                   (json_type in ("application/json", "importmap", "speculationrules") or
+                    json_type.endswith("+json")))
         if kind in ("StartTag", "EmptyTag"):
             attributes = tuple(token["data"].items())
             nodes.append((kind, token["namespace"], token["name"], attributes))
