@@ -24,15 +24,6 @@ bool IsWhiteSpace(int c) {
   return c == ' ' || c == '\t' || c == '\v' || c == '\f';
 }
 
-// Punctuators, longest first (section 12.8), but "/" and "/=", which the
-// goal decides, and "}", which may end a template's substitution.
-constexpr std::array<std::string_view, 54> kPunctuators = {
-    ">>>=", "...", "===", "!==", "**=", "<<=", ">>=", ">>>", "&&=", "||=", "??=", "=>", "==", "!=",
-    "<=",   ">=",  "&&",  "||",  "??",  "?.",  "++",  "--",  "+=",  "-=",  "*=",  "%=", "&=", "|=",
-    "^=",   "<<",  ">>",  "**",  "{",   "(",   ")",   "[",   "]",   ";",   ",",   "<",  ">",  "+",
-    "-",    "*",   "%",   "&",   "|",   "^",   "!",   "~",   "?",   ":",   "=",   ".",
-};
-
 // Reserved words and others after which an expression begins: a "/" after
 // them begins a regular expression.
 constexpr std::array<std::string_view, 13> kBeforeExpression = {
@@ -200,16 +191,73 @@ TokenType Tokenizer::ReadRegularExpression() {
 }
 
 TokenType Tokenizer::ReadPunctuator() {
-  const std::string_view rest = source_.substr(at_);
-  for (const std::string_view punctuator : kPunctuators) {
-    if (!rest.starts_with(punctuator)) continue;
-    // "?." before a digit is "?" and a number (a conditional).
-    if (punctuator == "?." && IsDigit(At(2))) continue;
-    at_ += punctuator.size();
-    return TokenType::kPunctuator;
+  // Longest first: three, two, one byte of the first byte's forms.
+  const auto repeat = [&](std::size_t n) {
+    for (std::size_t i = 1; i < n; ++i) {
+      if (At(i) != At(0)) return false;
+    }
+    return true;
+  };
+  const int c = At(0), next = At(1);
+  std::size_t length = 1;
+  switch (c) {
+    case '{':
+    case '(':
+    case ')':
+    case '[':
+    case ']':
+    case ';':
+    case ',':
+    case '~':
+    case ':':
+      break;
+    case '.':
+      length = repeat(3) ? 3 : 1;
+      break;
+    case '<':  // <<= << <= <
+    case '>':  // >>>= >>> >>= >> >= >
+      if (c == '>' && repeat(3)) {
+        length = At(3) == '=' ? 4 : 3;
+      } else if (next == c) {
+        length = At(2) == '=' ? 3 : 2;
+      } else {
+        length = next == '=' ? 2 : 1;
+      }
+      break;
+    case '=':  // === == => =
+    case '!':  // !== != !
+      if (next == '=') {
+        length = At(2) == '=' ? 3 : 2;
+      } else {
+        length = c == '=' && next == '>' ? 2 : 1;
+      }
+      break;
+    case '*':  // **= ** *= *
+    case '&':  // &&= && &= &
+    case '|':  // ||= || |= |
+    case '?':  // ??= ?? ?. ?
+      if (next == c) {
+        length = At(2) == '=' ? 3 : 2;
+      } else if (c == '?') {
+        length = next == '.' && !IsDigit(At(2)) ? 2 : 1;
+      } else {
+        length = next == '=' ? 2 : 1;
+      }
+      break;
+    case '+':  // ++ += +
+    case '-':  // -- -= -
+      length = next == c || next == '=' ? 2 : 1;
+      break;
+    case '%':
+    case '^':
+      length = next == '=' ? 2 : 1;
+      break;
+    default:
+      ++at_;
+      return TokenType::kUnsure;
   }
-  ++at_;
-  return TokenType::kUnsure;
+  at_ += length;
+  return TokenType::kPunctuator;
 }
 
 TokenType Tokenizer::SlashGoal() const {
