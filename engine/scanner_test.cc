@@ -640,14 +640,36 @@ TEST(ScannerBestTest, JsonInScriptsIsMinified) {
       // Not JSON, or not to be touched.
       {"<script·type=application/json>·{·a·:·1·}·</script>",
        "<script·type=application/json>·{·a·:·1·}·</script>"},
-      {"<script·type=text/javascript>·[·1·]·</script>",
-       "<script·type=text/javascript>·[·1·]·</script>"},
       {"<script·type=application/json·src=a.json>·[·1·]·</script>",
        "<script·type=application/json·src=a.json>·[·1·]·</script>"},
       {"<script·type=application/json>·[·\"<!--\"·]·</script>",
        "<script·type=application/json>·[·\"<!--\"·]·</script>"},
       {"<svg><script·type=application/json>·[·1·]·</script></svg>",
        "<svg><script·type=application/json>·[·1·]·</script></svg>"},
+  });
+}
+
+// SCRIPT elements of JavaScript, and only those, are minified at the best
+// level; joined tokens never end the element or open an escape.
+TEST(ScannerBestTest, ScriptsAreMinified) {
+  ExpectCompactsBest({
+      {"<script>␊··var·a·=·1·;··//·x␊··f(·a·)␊</script>", "<script>var·a=1;f(a)</script>"},
+      {"<script·type=\"module\">·import·x·from·'y'·;·x(·)·</script>",
+       "<script·type=module>import·x·from'y';x()</script>"},
+      {"<script·language=JavaScript>·a(·)·</script><script·type=TEXT/JAVASCRIPT>·b(·)·</script>",
+       "<script·language=JavaScript>a()</script><script·type=TEXT/JAVASCRIPT>b()</script>"},
+      // Other languages, files and XML pages stay as they are.
+      {"<script·type=text/template>·<b>·</b>·</script>",
+       "<script·type=text/template>·<b>·</b>·</script>"},
+      {"<script·language=vbscript>·a·</script>", "<script·language=vbscript>·a·</script>"},
+      {"<script·src=a.js>·a(·)·</script>", "<script·src=a.js>·a(·)·</script>"},
+      {"<?xml·version=\"1.0\"?><script>·a(·)·</script>",
+       "<?xml·version=\"1.0\"?><script>·a(·)·</script>"},
+      // Escapes and joins that would change where the element ends.
+      {"<script>·a(\"<!--\")·</script>", "<script>·a(\"<!--\")·</script>"},
+      {"<script>·x·=·a·<·/script/.test(b)·</script>",
+       "<script>·x·=·a·<·/script/.test(b)·</script>"},
+      {"<script>·x·=·a·<·script·</script>", "<script>·x·=·a·<·script·</script>"},
   });
 }
 

@@ -7,6 +7,7 @@
 
 #include "engine/css/minifier.h"
 #include "engine/html/scanner_class.h"
+#include "engine/js/minifier.h"
 #include "engine/json/minifier.h"
 
 namespace skarvel::html {
@@ -31,6 +32,8 @@ inline void Scanner<kBest>::ScanRawText() {
     MinifyStyleText(end);
   } else if (where_.minify_json && end < end_) {
     MinifyScriptJson(end);
+  } else if (where_.minify_script && end < end_) {
+    MinifyScriptText(end);
   } else {
     CopyTo(end);
   }
@@ -80,6 +83,31 @@ inline void Scanner<kBest>::MinifyScriptJson(std::size_t end) {
   }
   std::memcpy(buf_ + write_, json.data(), json.size());
   write_ += json.size();
+  read_ = end;
+  changed_ = true;
+}
+
+// A SCRIPT element's JavaScript, from read_ to `end`, its end tag, written
+// smaller. A text the script data states read with escapes ("<!--",
+// "<script") stays as it is, and so does one that smaller would hold
+// "</script", "<!--" or "<script": joined tokens must not end the element
+// or change how the HTML parser reads it.
+template <bool kBest>
+inline void Scanner<kBest>::MinifyScriptText(std::size_t end) {
+  const std::string_view text = View(read_, end);
+  if (HoldsFolded(text, "<!--") || HoldsFolded(text, "<script")) {
+    CopyTo(end);
+    return;
+  }
+  const std::string script =
+      js::MinifyScript(text, where_.module ? js::Goal::kModule : js::Goal::kScript);
+  if (script.size() >= text.size() || HoldsFolded(script, "</script") ||
+      HoldsFolded(script, "<!--") || HoldsFolded(script, "<script")) {
+    CopyTo(end);
+    return;
+  }
+  std::memcpy(buf_ + write_, script.data(), script.size());
+  write_ += script.size();
   read_ = end;
   changed_ = true;
 }

@@ -283,8 +283,9 @@ class Scanner {
     ValueSpan class_value;
     ValueSpan id_value;
     ValueSpan style_value;
-    ValueSpan type_value;  // and the TYPE of a STYLE or SCRIPT element
-    bool src = false;      // a SRC attribute, as far as it was read
+    ValueSpan type_value;      // and the TYPE of a STYLE or SCRIPT element
+    ValueSpan language_value;  // and the LANGUAGE of a SCRIPT
+    bool src = false;          // a SRC attribute, as far as it was read
   };
 
   template <TagPolicy kPolicy>
@@ -308,6 +309,8 @@ class Scanner {
   void ScanRawText();
   bool StyleHoldsCss(const MarkupAt& tag);
   bool ScriptHoldsJson(const MarkupAt& tag);
+  bool ScriptHoldsJavaScript(const MarkupAt& tag, bool& module);
+  void MinifyScriptText(std::size_t end);
   void MinifyStyleText(std::size_t end);
   void MinifyScriptJson(std::size_t end);
   std::size_t RawTextEnd(std::size_t at, std::string_view name) const;
@@ -372,8 +375,10 @@ class Scanner {
     Mode mode = Mode::kText;
     ElementName raw_name;
     RawKind raw_kind = RawKind::kText;
-    bool minify_css = false;   // the raw text is a STYLE element's CSS, made smaller
-    bool minify_json = false;  // or a SCRIPT element's JSON
+    bool minify_css = false;     // the raw text is a STYLE element's CSS, made smaller
+    bool minify_json = false;    // or a SCRIPT element's JSON
+    bool minify_script = false;  // or its JavaScript,
+    bool module = false;         // a module's
     std::size_t keep_depth = 0;
     ElementName keep_name;  // of the element that keeps whitespace
   };

@@ -56,6 +56,7 @@ inline typename Scanner<kBest>::TagRead Scanner<kBest>::ReadTag(std::size_t at) 
       if (length == 5 && FoldedTextAt(name, "style")) styled = &read.style_value;
       if (length == 4 && FoldedTextAt(name, "type")) styled = &read.type_value;
       if (length == 3 && FoldedTextAt(name, "src")) read.src = true;
+      if (length == 8 && FoldedTextAt(name, "language")) styled = &read.language_value;
       // The first of two attributes of one name is the one a browser keeps.
       if (styled != nullptr && styled->begin != kNowhere) styled = nullptr;
     }

@@ -235,7 +235,54 @@ inline void Scanner<kBest>::Protect(const MarkupAt& tag) {
     where_.raw_kind = (tag.element.flags & kIsScript) ? RawKind::kScript : RawKind::kText;
     where_.minify_css = best_ && StyleHoldsCss(tag);
     where_.minify_json = best_ && ScriptHoldsJson(tag);
+    where_.minify_script = best_ && ScriptHoldsJavaScript(tag, where_.module);
   }
+}
+
+// Whether the SCRIPT start tag `tag` opens a classic script or a module
+// that the scan may make smaller: no TYPE, an empty one or a JavaScript
+// MIME type (or "module"), any case, whitespace around it; no LANGUAGE but
+// "javascript" where TYPE is missing; no SRC; in an HTML page outside SVG
+// and MathML. Read before the tag is written over.
+template <bool kBest>
+inline bool Scanner<kBest>::ScriptHoldsJavaScript(const MarkupAt& tag, bool& module) {
+  module = false;
+  if (xml_ || tree_.foreign_depth > 0 || !(tag.element.flags & kIsScript) ||
+      tag.name_end - tag.name_begin != 6 || !FoldedTextAt(tag.name_begin, "script")) {
+    return false;
+  }
+  const TagRead read = ReadTag<TagPolicy::kFind>(tag.name_end);
+  if (read.src) return false;
+  const auto trimmed = [&](ValueSpan value, std::size_t& begin, std::size_t& end) {
+    begin = value.begin;
+    end = value.end;
+    while (begin < end && kWhitespace[buf_[begin]]) ++begin;
+    while (end > begin && kWhitespace[buf_[end - 1]]) --end;
+  };
+  std::size_t begin = 0, end = 0;
+  if (read.type_value.begin == kNowhere) {
+    if (read.language_value.begin == kNowhere) return true;
+    trimmed(read.language_value, begin, end);
+    return end == begin || (end - begin == 10 && FoldedTextAt(begin, "javascript"));
+  }
+  trimmed(read.type_value, begin, end);
+  if (end == begin) return true;
+  const auto is = [&](std::string_view type) {
+    return end - begin == type.size() && FoldedTextAt(begin, type);
+  };
+  if (is("module")) {
+    module = true;
+    return true;
+  }
+  for (const std::string_view type :
+       {"application/ecmascript", "application/javascript", "application/x-ecmascript",
+        "application/x-javascript", "text/ecmascript", "text/javascript", "text/javascript1.0",
+        "text/javascript1.1", "text/javascript1.2", "text/javascript1.3", "text/javascript1.4",
+        "text/javascript1.5", "text/jscript", "text/livescript", "text/x-ecmascript",
+        "text/x-javascript"}) {
+    if (is(type)) return true;
+  }
+  return false;
 }
 
 // Whether the SCRIPT start tag `tag` opens JSON that the scan may make
