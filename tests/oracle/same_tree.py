@@ -15,6 +15,7 @@ changes nothing and that --best on the default level's output gives what
 page that fails.
 """
 
+import json
 import multiprocessing
 import os
 import shutil
@@ -33,17 +34,70 @@ import same_document  # noqa: E402  (the pages it checks)
 HTML = "http://www.w3.org/1999/xhtml"
 
 
+# The HTML standard's JavaScript MIME types.
+JAVASCRIPT_TYPES = {
+    "application/ecmascript", "application/javascript", "application/x-ecmascript",
+    "application/x-javascript", "text/ecmascript", "text/javascript", "text/javascript1.0",
+    "text/javascript1.1", "text/javascript1.2", "text/javascript1.3", "text/javascript1.4",
+    "text/javascript1.5", "text/jscript", "text/livescript", "text/x-ecmascript",
+    "text/x-javascript"}
+
+
+def script_goal_of(attributes):
+    """"script" or "module" for a SCRIPT a browser runs, by its TYPE (or
+    LANGUAGE where it has none), as the HTML standard reads them."""
+    if "type" in attributes:
+        kind = attributes["type"].strip(" \t\n\r\f").lower()
+    elif attributes.get("language"):
+        kind = "text/" + attributes["language"].strip(" \t\n\r\f").lower()
+    else:
+        kind = ""
+    if kind == "module":
+        return "module"
+    return "script" if kind == "" or kind in JAVASCRIPT_TYPES else None
+
+
+SCRIPT_TREES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "browser",
+                            "script_trees.mjs")
+
+
+def script_trees(scripts):
+    """acorn's syntax trees of (goal, source) scripts, without positions."""
+    data = json.dumps([[source, goal] for goal, source in scripts])
+    out = subprocess.run(["node", SCRIPT_TREES], input=data.encode("latin-1"),
+                         capture_output=True, check=True)
+    return json.loads(out.stdout)
+
+
+def same_scripts(before, after):
+    """The two documents with each pair of scripts that differ in text put
+    as the syntax trees acorn parses them to."""
+    pairs = [i for i, (x, y) in enumerate(zip(before, after))
+             if x != y and x[0] == "js" and y[0] == "js" and x[1] == y[1]]
+    if not pairs:
+        return before, after
+    trees = script_trees([before[i][1:] for i in pairs] + [after[i][1:] for i in pairs])
+    before, after = list(before), list(after)
+    for n, i in enumerate(pairs):
+        before[i] = ("js-tree", trees[n])
+        after[i] = ("js-tree", trees[len(pairs) + n])
+    return before, after
+
+
 def document(data):
     """The document html5lib builds from `data`, as a list of nodes in
     document order, text nodes whole. The text of an HTML STYLE element is
-    compared by what its CSS says, as tinycss2 reads it, and that of a
-    SCRIPT of JSON by its JSON: --best makes both smaller."""
+    compared by what its CSS says, as tinycss2 reads it, that of a SCRIPT
+    of JSON by its JSON, and that of a SCRIPT of JavaScript by the syntax
+    tree acorn parses it to, where its text differs: --best makes them
+    smaller."""
     parser = html5lib.HTMLParser(tree=html5lib.getTreeBuilder("etree"),
                                  namespaceHTMLElements=True)
     tree = parser.parse(data.decode("latin-1"))
     nodes = [("mode", parser.compatMode)]
     text = []
     in_style = in_json = False
+    script_goal = None
     for token in html5lib.getTreeWalker("etree")(tree):
         kind = token["type"]
         if kind in ("Characters", "SpaceCharacters"):
@@ -55,6 +109,8 @@ def document(data):
                 nodes.append(("css", css_form.css_form(whole)))
             elif in_json:
                 nodes.append(json_form.json_form(whole))
+            elif script_goal:
+                nodes.append(("js", script_goal, whole))
             else:
                 nodes.append(("text", whole))
             text = []
@@ -67,6 +123,9 @@ def document(data):
         in_json = (html_start and token["name"] == "script" and "src" not in attributes and
                    (json_type in ("application/json", "importmap", "speculationrules") or
                     json_type.endswith("+json")))
+        script_goal = (script_goal_of(attributes)
+                       if html_start and token["name"] == "script" and "src" not in attributes
+                       else None)
         if kind in ("StartTag", "EmptyTag"):
             attributes = tuple(token["data"].items())
             nodes.append((kind, token["namespace"], token["name"], attributes))
@@ -95,6 +154,8 @@ def check(item):
     if best_of_default != best:
         return f"{name}: --best on the default output differs from --best on the original"
     before, after = document(default), document(best)
+    if before != after:
+        before, after = same_scripts(before, after)
     if before != after:
         return f"{name}: {first_difference(before, after)}"
     return None
