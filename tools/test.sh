@@ -64,3 +64,11 @@ build/fuzz/skarvel_css_fuzzer -max_total_time=30 -max_len=16384 -timeout=5 -prin
   -artifact_prefix=build/fuzz/css- build/fuzz/found-css tests/data/css-site/site/css \
   2>build/fuzz/css-fuzz.log || { tail -40 build/fuzz/css-fuzz.log; exit 1; }
 grep -E "^stat::(number_of_executed_units|new_units_added)" build/fuzz/css-fuzz.log
+# The JavaScript and JSON readers', for half a minute, from the test pages.
+cmake --build --preset fuzz --target skarvel_script_fuzzer
+rm -rf build/fuzz/found-script
+mkdir -p build/fuzz/found-script
+build/fuzz/skarvel_script_fuzzer -max_total_time=30 -max_len=16384 -timeout=5 \
+  -print_final_stats=1 -artifact_prefix=build/fuzz/script- build/fuzz/found-script tests/data \
+  2>build/fuzz/script-fuzz.log || { tail -40 build/fuzz/script-fuzz.log; exit 1; }
+grep -E "^stat::(number_of_executed_units|new_units_added)" build/fuzz/script-fuzz.log
