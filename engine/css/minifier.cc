@@ -289,12 +289,15 @@ class Minifier {
   void DeclarationBlock(std::size_t begin, std::size_t end) {
     Loosen(begin);
     Loosen(end);
+    bool leading = true;  // nothing but semicolons since the "{"
     for (std::size_t at = begin; at < end;) {
       const Token token = TokenAt(at);
+      if (token.type != TokenType::kSemicolon) leading = false;
       if (token.type == TokenType::kSemicolon) {
-        // An empty declaration is none: the last ";" goes, and repeated ones.
+        // An empty declaration is none: the last ";" goes, repeated ones,
+        // and those before the first declaration.
         const std::size_t next = at + 1;
-        if (next == end || pieces_[next].type == TokenType::kSemicolon || at == begin) {
+        if (next == end || pieces_[next].type == TokenType::kSemicolon || leading) {
           pieces_[at].dropped = true;
         }
         Loosen(next);

@@ -30,6 +30,7 @@ TEST(MinifierTest, WhitespaceAndCommentsGoWhereTheyMeanNothing) {
       {"@supports not ( display : grid ) { p { } }", "@supports not ( display : grid ){p{}}"},
       // The last ";", and empty declarations.
       {"p{;color:red;;;}", "p{color:red}"},
+      {"{;;3}", "{3}"},
       {"p { color : red ! important ; }", "p{color:red!important}"},
       // Nesting: a rule in a block is read by its "{", not as a declaration.
       {".a { color: red; b :hover { x: y } & > .c { z: w } }",
