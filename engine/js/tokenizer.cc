@@ -154,8 +154,8 @@ TokenType Tokenizer::ReadIdentifierName() {
         if (At(end) != '}') return TokenType::kUnsure;
         at_ += end + 1;
       } else {
+        if (at_ + 6 > source_.size()) return TokenType::kUnsure;
         at_ += 6;
-        if (at_ > source_.size()) return TokenType::kUnsure;
       }
     } else if (c >= 0x80 && at_ == begin) {
       return TokenType::kUnsure;  // a name beyond ASCII, or a space that is not one

@@ -102,6 +102,7 @@ TEST(JsTokenizerTest, ReadsTheLexicalGrammar) {
       // Punctuators, longest first; optional chaining is not before a digit.
       {"a>>>=b?.c??d?.5:e", "I:a P:>>>= I:b P:?. I:c P:?? I:d P:? N:.5 P:: I:e"},
       {"#x in o; \\u0061b", "#:#x _ I:in _ I:o P:; _ I:\\u0061b"},
+      {"a\\u00", "?:a ?:\\ I:u00"},
       // Strings, with a line continuation; a newline ends none.
       {"'a\\\nb' \"c\\\"d\"", "S:'a\\\nb' _ S:\"c\\\"d\""},
       {"'a\nb'", "?:'a L I:b ?:'"},
