@@ -35,13 +35,6 @@ std::size_t NumberEnd(std::string_view text, bool& exponent) {
   return at;
 }
 
-// Lengths, by their units (CSS Values 4, absolute and font- and
-// viewport-relative): a zero of any of them is the same length.
-constexpr std::array<std::string_view, 36> kLengthUnits = {
-    "px",  "em", "rem", "ex", "rex", "ch",   "rch",  "cap", "rcap", "ic",  "ric", "lh",
-    "rlh", "vw", "vh",  "vi", "vb",  "vmin", "vmax", "svw", "svh",  "lvw", "lvh", "dvw",
-    "dvh", "cm", "mm",  "q",  "in",  "pt",   "pc",   "cqw", "cqh",  "cqi", "cqb", "cqmin"};
-
 // Properties whose value reads a bare "0" as a zero length wherever a length
 // may stand in it at its top level.
 constexpr std::array<std::string_view, 52> kZeroLengthProperties = {"margin",
@@ -142,10 +135,9 @@ std::string ZeroLength(const Token& token, std::string_view property) {
       number.find('0') == std::string_view::npos) {
     return {};
   }
-  const std::string_view unit = token.text.substr(end);
-  const bool length = std::any_of(kLengthUnits.begin(), kLengthUnits.end(),
-                                  [&](std::string_view known) { return SameFolded(unit, known); });
-  return length ? "0" : std::string();
+  // Any zero length draws the same, but the object model reports a bare 0
+  // as "0px" and "0em" as written: only px can go unseen by a script.
+  return SameFolded(token.text.substr(end), "px") ? "0" : std::string();
 }
 
 }  // namespace skarvel::css

@@ -51,8 +51,11 @@ TEST(ShortestValuesTest, ZeroLengthsLoseTheirUnitWhereZeroIsThatLength) {
     std::string_view shorter;
   } cases[] = {
       {"margin", "0px", TokenType::kDimension, "0"},
-      {"padding-left", "0.0EM", TokenType::kDimension, "0"},
-      {"border", "0vw", TokenType::kDimension, "0"},
+      {"padding-left", "0.0PX", TokenType::kDimension, "0"},
+      {"border", "0px", TokenType::kDimension, "0"},
+      // The object model would report "0px" in place of these.
+      {"margin-left", "0em", TokenType::kDimension, ""},
+      {"border", "0vw", TokenType::kDimension, ""},
       // Not a zero, or not a length.
       {"margin", "0.1px", TokenType::kDimension, ""},
       {"margin", "-0px", TokenType::kDimension, ""},
