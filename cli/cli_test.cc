@@ -715,7 +715,8 @@ TEST(HelpTest, IsLaidOutForWhereItIsRead) {
       std::string line = std::string("--").append(spec.long_name);
       if (!spec.value_name.english.empty()) line.append("=").append(texts(spec.value_name));
       line.append(": ").append(texts(spec.help)).append("\n");
-      EXPECT_EQ(box.find(line) != std::string::npos, !spec.needs_console) << line;
+      const bool shown = !spec.needs_console && (!spec.needs_compressors || skarvel::CanPrecompress());
+      EXPECT_EQ(box.find(line) != std::string::npos, shown) << line;
     }
     EXPECT_EQ(box.find(texts.FilterNote()), std::string::npos);
     EXPECT_NE(box.find(std::string(texts.Description()) + " "), std::string::npos);

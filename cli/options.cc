@@ -159,7 +159,9 @@ constexpr OptionSpec kOptions[] = {
       "положить рядом со сжатой страницей её сжатые копии для веб-сервера: "
       "gz, br, zst через запятую (page.html.gz, .br, .zst) — с тем же "
       "временем изменения и правами; актуальные копии не пишутся заново"},
-     SetPrecompress},
+     SetPrecompress,
+     false,
+     true},
     {'\0',
      "site-root",
      {"DIR", "ПАПКА"},
@@ -394,7 +396,7 @@ std::string HelpText(const Texts& texts, HelpLayout layout) {
     // (which every font with Cyrillic letters has) marks where an option begins.
     help.append(texts.Description()).append(" ").append(texts.PagesNote()).append("\n\n");
     for (const OptionSpec& spec : kOptions) {
-      if (spec.needs_console) continue;
+      if (spec.needs_console || (spec.needs_compressors && !CanPrecompress())) continue;
       const std::string names = OptionNames(spec, texts);
       help.append("\u2022 ").append(names.substr(names.find('-'))).append(": ");
       help.append(texts(spec.help));
@@ -408,8 +410,10 @@ std::string HelpText(const Texts& texts, HelpLayout layout) {
                 std::string(texts.Description()) + " " + std::string(texts.FilterNote()) + " " +
                     std::string(texts.PagesNote()));
   help += '\n';
-  for (const OptionSpec& spec : kOptions)
+  for (const OptionSpec& spec : kOptions) {
+    if (spec.needs_compressors && !CanPrecompress()) continue;
     AppendOption(help, OptionNames(spec, texts), texts(spec.help));
+  }
   AppendOption(help, "  --", texts.OptionsEnd());
   help += '\n';
   AppendWrapped(help, 0, 0, texts.ExitStatus());

@@ -54,6 +54,8 @@ struct OptionSpec {
   std::optional<UsageError> (*apply)(std::string_view value, const Texts& texts, Options& options);
   // Writes to standard output, which a program started from a window has not.
   bool needs_console = false;
+  // Refused by a build without the compression libraries (the Windows one).
+  bool needs_compressors = false;
 };
 
 std::span<const OptionSpec> OptionTable();
