@@ -37,6 +37,28 @@ std::string ErrorLine(std::string_view text) {
   return std::string(texts::kProgramName) + ": " + std::string(text);
 }
 
+// A run of many files goes in tenths of a file: ten as a file is compacted
+// (its scan's blocks, the rest when it is over) and ten when it is stored,
+// so that the progress moves while the files are long and their batch waits.
+class TenthsOfFiles final : public ProgressDisplay {
+ public:
+  explicit TenthsOfFiles(std::atomic<std::uint64_t>& tenths) : tenths_(tenths) {}
+
+  // One for each file: its tenths are counted once, however often it is shown.
+  void Show() override {}
+  void DrawBlock(int block) override {
+    if (block <= drawn_) return;
+    tenths_ += block - drawn_;
+    drawn_ = block;
+  }
+  // The file's compaction is over, however far its scan drew.
+  void Hide() override { DrawBlock(10); }
+
+ private:
+  std::atomic<std::uint64_t>& tenths_;
+  int drawn_ = 0;
+};
+
 // The one run: its options, where files and messages go, and what it found.
 class Run {
  public:
@@ -374,27 +396,8 @@ class Run {
     }
     std::atomic<std::size_t> next{0};
     const auto work = [&] {
-      NoProgress none;
       for (std::size_t i = next++; i < files.size(); i = next++) {
-        // Memory that runs out fails the file, never the run.
-        try {
-          if (!in_place || !targets[i].failure.ok()) {
-            Store(i, CompactOne(targets[i], none));
-            continue;
-          }
-          PreparedFile file;
-          PaddedPage compacted;
-          if (Status ready = PrepareFile(targets[i].path, targets[i].Found(), file_system_, none,
-                                         FileOptions(&targets[i]), &file, &compacted);
-              !ready.ok()) {
-            Store(i, {ready, {}, {}, {}});
-            continue;
-          }
-          AddCopies(file, compacted);
-          committer->Add(i, std::move(file));
-        } catch (const std::bad_alloc&) {
-          Store(i, {{Failure::kOutOfMemory, targets[i].path}, {}, {}, {}});
-        }
+        CompactOrPrepare(i, targets[i], committer ? &*committer : nullptr);
       }
       if (committer) committer->CommitWaiting();
     };
@@ -415,6 +418,34 @@ class Run {
       }
     }
     return Finish(files);
+  }
+
+  // One file of a run of many: compacted and stored, or, with `committer`,
+  // prepared and handed to it.
+  void CompactOrPrepare(std::size_t i, const Target& target, Committer* committer) {
+    Result result;
+    TenthsOfFiles share(compacted_tenths_);
+    // Memory that runs out fails the file, never the run.
+    try {
+      if (!committer || !target.failure.ok()) {
+        result = CompactOne(target, share);
+      } else {
+        PreparedFile file;
+        PaddedPage compacted;
+        result.status = PrepareFile(target.path, target.Found(), file_system_, share,
+                                    FileOptions(&target), &file, &compacted);
+        if (result.status.ok()) {
+          AddCopies(file, compacted);
+          share.Hide();
+          committer->Add(i, std::move(file));
+          return;
+        }
+      }
+    } catch (const std::bad_alloc&) {
+      result = {{Failure::kOutOfMemory, target.path}, {}, {}, {}};
+    }
+    share.Hide();
+    Store(i, std::move(result));
   }
 
   void Store(std::size_t i, Result result) {
@@ -471,7 +502,8 @@ class Run {
         lock.lock();
         ++printed;
       }
-      for (const int goal = static_cast<int>(10 * done_files / files.size()); blocks < goal;) {
+      const std::uint64_t tenths = compacted_tenths_ + 10 * done_files;
+      for (const int goal = static_cast<int>(tenths / (2 * files.size())); blocks < goal;) {
         display_.DrawBlock(++blocks);
       }
       display_.ShowCounts(done_files, files.size(), done_bytes);
@@ -553,6 +585,7 @@ class Run {
   std::condition_variable changed_;
   std::vector<Result> results_;
   std::vector<bool> done_;
+  std::atomic<std::uint64_t> compacted_tenths_{0};  // see TenthsOfFiles
   bool printed_ = false;
   bool sync_failed_ = false;
   bool json_failed_ = false;

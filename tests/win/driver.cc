@@ -19,6 +19,13 @@
 //                                   archive, read-only as "hsar", "-" for
 //                                   each one not set), after setting those
 //                                   given in SET, such as "ha"
+//   driver verb KEY PATH            runs the Explorer command registered
+//                                   under HKCU\Software\Classes\KEY on PATH
+//                                   as Explorer does, with no console, as
+//                                   "run-alone" does
+//   driver setup-pages SETUP SHOTS  runs the installer SETUP as a user would,
+//                                   pressing the first button of each page
+//                                   once its picture is in SHOTS
 //   driver window EXE DIR SHOTS     starts EXE without arguments and works its
 //                                   main window as a user would, on the files
 //                                   the test left in DIR; pictures go to SHOTS
@@ -34,6 +41,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -261,10 +269,12 @@ int Progress(const wchar_t* file, const wchar_t* bitmap) {
   // What the screen shows before the window first paints may be stale, so
   // what counts is a rise after a lower count.
   int lowest = 99, most_blocks = 0;
+  std::set<int> seen;
   while (::WaitForSingleObject(process.hProcess, 2) == WAIT_TIMEOUT) {
     if (!window) window = FindProcessWindow(process.dwProcessId, L"SkarvelProgress");
     if (!window || !::IsWindowVisible(window)) continue;
     const int blocks = BlocksShown(window);
+    seen.insert(blocks);
     rose = rose || blocks > lowest;
     lowest = std::min(lowest, blocks);
     most_blocks = std::max(most_blocks, blocks);
@@ -298,6 +308,9 @@ int Progress(const wchar_t* file, const wchar_t* bitmap) {
   Check(rose, "blocks appeared as the run went on: from " + std::to_string(lowest) + " to " +
                   std::to_string(most_blocks));
   Check(saved, "a picture with blocks was taken");
+  std::string counts;
+  for (const int count : seen) counts.append(" ").append(std::to_string(count));
+  std::printf("blocks seen:%s\n", counts.c_str());
   DWORD status = 999;
   ::GetExitCodeProcess(process.hProcess, &status);
   Check(status == 0, "the run succeeded");
@@ -652,6 +665,62 @@ int Attributes(const wchar_t* file, const std::wstring& set) {
   return 0;
 }
 
+// ---- What the installer leaves for Explorer.
+
+// Explorer reads the verb's command, puts the item's path for "%1", and
+// starts the command as it stands.
+int Verb(const std::wstring& key, const std::wstring& path) {
+  const std::wstring command_key = L"Software\\Classes\\" + key + L"\\command";
+  wchar_t command[2048] = {};
+  DWORD size = sizeof command;
+  if (::RegGetValueW(HKEY_CURRENT_USER, command_key.c_str(), nullptr, RRF_RT_REG_SZ, nullptr,
+                     command, &size) != ERROR_SUCCESS) {
+    std::printf("no command under HKCU\\%s\n", Narrow(command_key).c_str());
+    return 98;
+  }
+  std::wstring line = command;
+  const std::size_t at = line.find(L"%1");
+  if (at != std::wstring::npos) line = line.substr(0, at) + path + line.substr(at + 2);
+  ::FreeConsole();
+  return static_cast<int>(WaitClosingBoxes(Start(line, true)));
+}
+
+// The installer's pages, each pictured, then its first button pressed:
+// "Далее", "Принимаю", "Установить", "Готово".
+int SetupPages(const std::wstring& setup, const std::wstring& shots) {
+  const PROCESS_INFORMATION process = Start(L"\"" + setup + L"\"");
+  HWND shown_before = nullptr;
+  std::wstring page_text;
+  for (int page = 1; page <= 8; ++page) {
+    HWND dialog = nullptr;
+    HWND next = nullptr;
+    // A new page is up once the button's text has changed or a new window came.
+    const bool up = WaitUntil([&] {
+      dialog = FindProcessWindow(process.dwProcessId, L"#32770");
+      if (!dialog || !::IsWindowVisible(dialog)) return false;
+      next = ::GetDlgItem(dialog, IDOK);
+      if (!next || !::IsWindowEnabled(next)) return false;
+      return dialog != shown_before || skarvel::WideFromUtf8(ControlText(next)) != page_text;
+    });
+    if (!up) break;
+    ::Sleep(1500);  // the page draws, and the install page finishes
+    if (!::IsWindowEnabled(next)) continue;
+    page_text = skarvel::WideFromUtf8(ControlText(next));
+    shown_before = dialog;
+    std::printf("page %d: %s (%s)\n", page, WindowText(dialog).c_str(), ControlText(next).c_str());
+    std::fflush(stdout);
+    SaveBitmap(dialog, (shots + L"\\setup-" + std::to_wstring(page) + L".bmp").c_str());
+    ::PostMessageW(next, BM_CLICK, 0, 0);
+    if (::WaitForSingleObject(process.hProcess, 2000) == WAIT_OBJECT_0) break;
+  }
+  const bool ended = ::WaitForSingleObject(process.hProcess, kPatience) == WAIT_OBJECT_0;
+  Check(ended, "the installer ends after its last page");
+  DWORD status = 999;
+  ::GetExitCodeProcess(process.hProcess, &status);
+  Check(status == 0, "the installer succeeds: " + std::to_string(status));
+  return failures == 0 ? 0 : 1;
+}
+
 int wmain(int argc, wchar_t** argv) {
   if (argc == 5 && std::wstring(argv[1]) == L"window") return Window(argv[2], argv[3], argv[4]);
   const std::wstring mode = argc > 1 ? argv[1] : L"";
@@ -660,13 +729,15 @@ int wmain(int argc, wchar_t** argv) {
     return Run(argv[2], true, argc == 4 ? argv[3] : L"");
   }
   if (mode == L"progress" && argc == 4) return Progress(argv[2], argv[3]);
+  if (mode == L"verb" && argc == 4) return Verb(argv[2], argv[3]);
+  if (mode == L"setup-pages" && argc == 4) return SetupPages(argv[2], argv[3]);
   if (mode == L"hold" && argc == 4) return Hold(argv[2], argv[3]);
   if (mode == L"close-progress" && argc == 3) return CloseProgress(argv[2]);
   if (mode == L"attributes" && (argc == 3 || argc == 4)) {
     return Attributes(argv[2], argc == 4 ? argv[3] : L"");
   }
   std::printf(
-      "usage: driver run CMDFILE | run-alone CMDFILE [BMP] | progress CMDFILE BMP | window EXE "
-      "DIR SHOTS\n");
+      "usage: driver run CMDFILE | run-alone CMDFILE [BMP] | progress CMDFILE BMP | verb KEY "
+      "PATH | setup-pages SETUP SHOTS | window EXE DIR SHOTS\n");
   return 2;
 }

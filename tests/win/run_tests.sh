@@ -178,17 +178,18 @@ check "with no console the error is a message box" \
   test "$status-$out" = "1-box: Skarvel 1.1: Файл \"$(winpath "$work/missing/nothing.htm")\" не найден!"
 
 # Help with no console: a box, laid out for it, without the options that
-# write to a console.
+# write to a console or that this build refuses.
 drive run-alone "\"$exe\" /?" "$work" "$(winpath "$shots/help-box.bmp")"
 check "/? with no console: exit 0" test "$status" = 0
 check "/? with no console: a box with the help" \
   grep -q '^box: Skarvel 1.1: Использование: skarvel \[ПАРАМЕТР\]\.\.\. \[ФАЙЛ\]\.\.\.$' <<<"$out"
 check "/? with no console: a line to each option, for the box to wrap" \
   grep -qx -- '• -r, --recursive: обходить названные папки со всеми вложенными; страницы — файлы .htm, .html, .shtm, .shtml и .xhtml, кроме "BackUp - \*"; ссылки на папки не обходятся' <<<"$out"
-check "/? with no console: no options that need a console" \
-  test -z "$(grep -e '--stdout' -e '--json' <<<"$out")"
+check "/? with no console: no options that need a console or compressors" \
+  test -z "$(grep -e '--stdout' -e '--json' -e '--precompress' <<<"$out")"
 drive run "\"$exe\" /?"
 check "/? in a console: the terminal's columns" grep -q '^  -r, --recursive   обходить' <<<"$out"
+check "/? in a console: no option this build refuses" test -z "$(grep -e '--precompress' <<<"$out")"
 drive run-alone "\"$exe\" --bogus"
 check "a wrong command line with no console: exit 2, a box that points to /?" \
   test "$status-$out" = "2-box: Skarvel 1.1: неизвестный параметр \"--bogus\"
@@ -280,6 +281,20 @@ printf '%s\n' "$out" | sed 's/^/  /'
 check "the progress window checks passed" test "$status" = 0
 [ -e "$work/big/progress.bmp" ] && convert-im6.q16 "$work/big/progress.bmp" "$shots/progress.png"
 rm -rf "$work/big"
+
+# Several long pages: the window moves while they are compacted, not only
+# once their batch is in place at the end.
+mkdir -p "$work/many"
+for name in a b c d; do
+  yes "$(cat "$root/tests/data/sample.html")" | head -c 60000000 > "$work/many/$name.htm"
+done
+drive progress "\"$exe\" a.htm b.htm c.htm d.htm" "$work/many" "$(winpath "$work/many/progress.bmp")"
+printf '%s\n' "$out" | sed 's/^/  /'
+check "several pages: the progress window checks passed" test "$status" = 0
+check "several pages: the window showed the run part done" \
+  grep -Eq '^blocks seen:.* [1-9]( |$)' <<<"$out"
+[ -e "$work/many/progress.bmp" ] && convert-im6.q16 "$work/many/progress.bmp" "$shots/progress-many.png"
+rm -rf "$work/many"
 
 echo "== main window"
 win="$work/window"
