@@ -127,6 +127,7 @@ TEST_F(CommandLineProgramTest, OptionsAndUsageErrors) {
       {{"--help"}, 0, "Использование: skarvel", ""},
       {{"-h"}, 0, "Использование: skarvel", ""},
       {{"--version"}, 0, "skarvel 1.1\n", ""},
+      {{"-V"}, 0, "skarvel 1.1\nCopyright (c) 2026 разработчики Skarvel.\nЛицензия MIT", ""},
       {{"-j", "0", "x.htm"},
        2,
        "",

@@ -608,7 +608,7 @@ int RunCommandLine(const std::vector<std::string>& args, FileSystem& file_system
     return kExitSuccess;
   }
   if (options.version) {
-    output.print(std::string(texts::kVersion) + "\n");
+    output.print(std::string(texts::kVersion) + "\n" + std::string(texts.Licence()) + "\n");
     return kExitSuccess;
   }
   if (options.json && output.english_system_reasons) output.english_system_reasons();

@@ -94,6 +94,14 @@ std::string_view Texts::SeeHelp(bool in_a_box) const {
   return (*this)({"Try 'skarvel --help' for more information.", "Подробнее: skarvel --help"});
 }
 
+std::string_view Texts::Licence() const {
+  return (*this)({"Copyright (c) 2026 the Skarvel developers.\n"
+                  "MIT License: free to use, copy, change and give away; no warranty.",
+                  "Copyright (c) 2026 разработчики Skarvel.\n"
+                  "Лицензия MIT: можно свободно использовать, копировать, изменять и "
+                  "передавать; без гарантий."});
+}
+
 std::string_view Texts::StandardInput() const {
   return (*this)({"(standard input)", "(стандартный ввод)"});
 }

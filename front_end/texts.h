@@ -70,6 +70,8 @@ class Texts {
 
   std::string_view NoFiles() const;
   std::string_view SeeHelp(bool in_a_box) const;
+  // Who holds the copyright and under what licence, for --version.
+  std::string_view Licence() const;
   std::string_view StandardInput() const;
   std::string_view InputAlone() const;
   std::string_view OutputNeedsOneInput() const;
