@@ -291,7 +291,7 @@ class Run {
       ReportCopies(out, copies);
     }
     if (options_.json) {
-      const CompactReport report{{}, before, compacted.size(), before == compacted.size()};
+      const CompactReport report{{}, before, compacted.size(), before == compacted.size(), {}};
       WriteJson(FileJson(name, {}, report, CopyReports(options_.output.value_or(""), copies)) +
                 TotalsJson({.files = 1,
                             .compacted = !report.already_compact,

@@ -1,16 +1,17 @@
 #!/bin/sh
 # Installs the Debian packages that are missing for the given purpose:
 #   setup.sh build   what the command-line program needs
-#   setup.sh windows what the Windows program needs to be cross-built
+#   setup.sh windows what the Windows program and its installer need to be
+#                    cross-built
 #   setup.sh test    all that, plus everything the tests and the benchmark use,
 #                    Wine and a virtual display among them
 set -eu
 
 packages="cmake ninja-build g++ make pkg-config libdeflate-dev libbrotli-dev libzstd-dev"
 case "${1:-build}" in
-  windows) packages="$packages g++-mingw-w64-x86-64" ;;
+  windows) packages="$packages g++-mingw-w64-x86-64 nsis" ;;
   test)
-    packages="$packages libgtest-dev libbenchmark-dev e2fsprogs g++-mingw-w64-x86-64 wine64"
+    packages="$packages libgtest-dev libbenchmark-dev e2fsprogs g++-mingw-w64-x86-64 nsis wine64"
     packages="$packages fonts-wine xvfb imagemagick python3-html5lib python3-tinycss2 clang libclang-rt-14-dev strace"
     packages="$packages chromium fonts-dejavu-core brotli zstd locales"
     command -v npm >/dev/null || packages="$packages nodejs npm"

@@ -23,6 +23,8 @@
 //                                   under HKCU\Software\Classes\KEY on PATH
 //                                   as Explorer does, with no console, as
 //                                   "run-alone" does
+//   driver value KEY [NAME]         prints the text value NAME (the default
+//                                   value without one) of HKCU\KEY, in UTF-8
 //   driver setup-pages SETUP SHOTS  runs the installer SETUP as a user would,
 //                                   pressing the first button of each page
 //                                   once its picture is in SHOTS
@@ -685,6 +687,17 @@ int Verb(const std::wstring& key, const std::wstring& path) {
   return static_cast<int>(WaitClosingBoxes(Start(line, true)));
 }
 
+int Value(const std::wstring& key, const wchar_t* name) {
+  wchar_t value[2048] = {};
+  DWORD size = sizeof value;
+  if (::RegGetValueW(HKEY_CURRENT_USER, key.c_str(), name, RRF_RT_REG_SZ, nullptr, value, &size) !=
+      ERROR_SUCCESS) {
+    return 1;
+  }
+  std::printf("%s\n", Narrow(value).c_str());
+  return 0;
+}
+
 // The installer's pages, each pictured, then its first button pressed:
 // "Далее", "Принимаю", "Установить", "Готово".
 int SetupPages(const std::wstring& setup, const std::wstring& shots) {
@@ -730,6 +743,9 @@ int wmain(int argc, wchar_t** argv) {
   }
   if (mode == L"progress" && argc == 4) return Progress(argv[2], argv[3]);
   if (mode == L"verb" && argc == 4) return Verb(argv[2], argv[3]);
+  if (mode == L"value" && (argc == 3 || argc == 4)) {
+    return Value(argv[2], argc == 4 ? argv[3] : nullptr);
+  }
   if (mode == L"setup-pages" && argc == 4) return SetupPages(argv[2], argv[3]);
   if (mode == L"hold" && argc == 4) return Hold(argv[2], argv[3]);
   if (mode == L"close-progress" && argc == 3) return CloseProgress(argv[2]);
@@ -738,6 +754,6 @@ int wmain(int argc, wchar_t** argv) {
   }
   std::printf(
       "usage: driver run CMDFILE | run-alone CMDFILE [BMP] | progress CMDFILE BMP | verb KEY "
-      "PATH | setup-pages SETUP SHOTS | window EXE DIR SHOTS\n");
+      "PATH | value KEY [NAME] | setup-pages SETUP SHOTS | window EXE DIR SHOTS\n");
   return 2;
 }
