@@ -29,10 +29,20 @@ namespace skarvel {
 // The library's own version, as SKARVEL_VERSION gives the header's: "1.1".
 SKARVEL_API const char* Version();
 
-// The page compacted. Any bytes may be given; the encoding does not matter.
-// Compacting the result again changes nothing. The page's own STYLE
-// elements and STYLE attributes decide where whitespace shows; stylesheets
-// it links are not read (the file calls read them).
+// The page compacted. Compacting the result again changes nothing. The
+// page's own STYLE elements and STYLE attributes decide where whitespace
+// shows; stylesheets it links are not read (the file calls read them).
+//
+// Whatever bytes are given are compacted as a page, in any encoding that
+// keeps ASCII as it is: nothing checks that they are HTML, so bytes that are
+// not (an image, an archive, UTF-16 text) are damaged. A PNG's header loses
+// its line breaks, for one. The file calls refuse such files unless asked.
+//
+// A page that begins with an XML declaration ("<?xml") is compacted in XML
+// syntax, as XHTML served as XML must be: at Level::kBest, attribute values
+// keep their quotes and elements all their tags. The file calls and the
+// command line go by the file's name first: a ".html" file is compacted as
+// HTML whatever its first line says, a ".xhtml" one as XML.
 SKARVEL_API std::string CompactPage(std::string_view page);
 SKARVEL_API std::string CompactPage(std::string_view page, Level level);
 
