@@ -264,6 +264,12 @@ TEST(ScannerStyleTest, InlineLevelBoxesKeepTheSpaceBesideTheirTags) {
       // The end tag of an element its start tag's attributes made inline.
       {"<style>.i{display:inline}</style><div·class=i>x</div>␊y<div>z</div>␊w",
        "<style>.i{display:inline}</style><div·class=i>x</div>·y<div>z</div>w"},
+      // Its own end tag, not that of a plain element of its name inside it:
+      // two inline-blocks side by side, as MediaWiki's navigation lays them.
+      {"<div·style=\"display:inline-block\"><div>a</div>␊</div>␊"
+       "<div·style=\"display:inline-block\"><div>b</div>␊</div>␊<p>c</p>",
+       "<div·style=display:inline-block><div>a</div></div>·<div·style=display:inline-block>"
+       "<div>b</div></div><p>c</p>"},
       // A reference in a class may name any class, where the CSS names one;
       // where it names none, it matches nothing.
       {"<style>.x{display:inline}</style>a␊<div·class=\"a&amp;b\">x</div>␊b",

@@ -104,7 +104,7 @@ inline void Scanner<kBest>::ReadMarkupAt(std::size_t at, MarkupAt& markup) {
 template <bool kBest>
 inline bool Scanner<kBest>::StyledInline(const ElementInfo& element) const {
   return style_.EveryElementInline() || style_.InlineByName(element) ||
-         tree_.styled_open[element.id] > 0;
+         tree_.styled.EndClosesStyled(element.id);
 }
 
 // What the page's CSS does to the element whose start tag `markup` is: a

@@ -14,6 +14,7 @@
 #include "engine/elements.h"
 #include "engine/html/element_style.h"
 #include "engine/html/html_bytes.h"
+#include "engine/html/styled_elements.h"
 #include "engine/html/style_sources.h"
 #include "engine/html/text_run.h"
 #include "engine/open_blocks.h"
@@ -349,9 +350,7 @@ class Scanner {
     std::size_t foreign_depth = 0;  // SVG and MATH elements open
     std::size_t bounds_open = 0;    // BUTTON and SELECT elements open, or more
     bool template_seen = false;
-    // By element id: start tags that the page's CSS made inline-level by
-    // their attributes, less the end tags of their name since.
-    std::array<std::uint32_t, 256> styled_open{};
+    StyledElements styled;
   };
 
   // What decides whether whitespace written now shows.

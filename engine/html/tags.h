@@ -105,11 +105,10 @@ inline void Scanner<kBest>::ScanTag(const MarkupAt& tag) {
   const bool was_in_head = tree_.in_head;
   const bool before_body = !tree_.open_blocks.BodyStarted();
   Opened(tag, start);
-  std::uint32_t& styled_open = tree_.styled_open[tag.element.id];
-  if (inline_by_attributes && !(tag.element.flags & kIsVoid) && !last_tag_.self_closed) {
-    ++styled_open;
-  } else if (!start && styled_open > 0) {
-    --styled_open;
+  if (start && !(tag.element.flags & kIsVoid) && !last_tag_.self_closed) {
+    tree_.styled.Start(tag.element.id, inline_by_attributes);
+  } else if (!start) {
+    tree_.styled.End(tag.element.id);
   }
   if (styled_keeps && !last_tag_.self_closed) {
     // Its whitespace may show: kept as PRE's is, to its end tag.
