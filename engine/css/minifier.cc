@@ -32,22 +32,6 @@ struct Piece {
   bool dropped = false;  // a semicolon that goes
 };
 
-bool Opens(TokenType type) {
-  return type == TokenType::kOpenCurly || type == TokenType::kOpenSquare ||
-         type == TokenType::kOpenParen || type == TokenType::kFunction;
-}
-
-TokenType Closer(TokenType opener) {
-  switch (opener) {
-    case TokenType::kOpenCurly:
-      return TokenType::kCloseCurly;
-    case TokenType::kOpenSquare:
-      return TokenType::kCloseSquare;
-    default:
-      return TokenType::kCloseParen;
-  }
-}
-
 bool Closes(TokenType type) {
   return type == TokenType::kCloseCurly || type == TokenType::kCloseSquare ||
          type == TokenType::kCloseParen;

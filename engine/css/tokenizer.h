@@ -51,6 +51,25 @@ struct Token {
   bool id_hash = false;
 };
 
+// Whether the token opens a simple block or a function, which the standard
+// reads to the matching closer.
+constexpr bool Opens(TokenType type) {
+  return type == TokenType::kOpenCurly || type == TokenType::kOpenSquare ||
+         type == TokenType::kOpenParen || type == TokenType::kFunction;
+}
+
+// The token that closes what `opener` opens; a function closes with ")".
+constexpr TokenType Closer(TokenType opener) {
+  switch (opener) {
+    case TokenType::kOpenCurly:
+      return TokenType::kCloseCurly;
+    case TokenType::kOpenSquare:
+      return TokenType::kCloseSquare;
+    default:
+      return TokenType::kCloseParen;
+  }
+}
+
 namespace internal {
 // The token that a byte is on its own (kEof for one that may begin more),
 // whitespace, and the bytes that begin and continue a name (NUL and UTF-8

@@ -92,11 +92,6 @@ bool IsDelim(const Token& token, char c) {
   return token.type == TokenType::kDelim && token.text.size() == 1 && token.text[0] == c;
 }
 
-bool Opens(TokenType type) {
-  return type == TokenType::kOpenCurly || type == TokenType::kOpenSquare ||
-         type == TokenType::kOpenParen || type == TokenType::kFunction;
-}
-
 // What a block of declarations does, pseudo-elements' content included.
 struct BlockEffect {
   bool inline_level = false;
@@ -121,17 +116,6 @@ struct Rule {
   // In a block of rules this does not know (@keyframes...): it may reach any element.
   bool everything = false;
 };
-
-TokenType Closer(TokenType opener) {
-  switch (opener) {
-    case TokenType::kOpenCurly:
-      return TokenType::kCloseCurly;
-    case TokenType::kOpenSquare:
-      return TokenType::kCloseSquare;
-    default:
-      return TokenType::kCloseParen;
-  }
-}
 
 // A declaration's value as far as it is read: its keywords in lower case,
 // and whether anything else is in it.
