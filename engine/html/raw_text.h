@@ -76,15 +76,7 @@ inline void Scanner<kBest>::MinifyScriptJson(std::size_t end) {
     CopyTo(end);
     return;
   }
-  const std::string json = json::MinifyJson(text);
-  if (json.size() >= text.size()) {
-    CopyTo(end);
-    return;
-  }
-  std::memcpy(buf_ + write_, json.data(), json.size());
-  write_ += json.size();
-  read_ = end;
-  changed_ = true;
+  WriteSmaller(json::MinifyJson(text), end);
 }
 
 // A SCRIPT element's JavaScript, from read_ to `end`, its end tag, written
@@ -101,15 +93,12 @@ inline void Scanner<kBest>::MinifyScriptText(std::size_t end) {
   }
   const std::string script =
       js::MinifyScript(text, where_.module ? js::Goal::kModule : js::Goal::kScript);
-  if (script.size() >= text.size() || HoldsFolded(script, "</script") ||
-      HoldsFolded(script, "<!--") || HoldsFolded(script, "<script")) {
+  if (HoldsFolded(script, "</script") || HoldsFolded(script, "<!--") ||
+      HoldsFolded(script, "<script")) {
     CopyTo(end);
     return;
   }
-  std::memcpy(buf_ + write_, script.data(), script.size());
-  write_ += script.size();
-  read_ = end;
-  changed_ = true;
+  WriteSmaller(script, end);
 }
 
 // A STYLE element's CSS, from read_ to `end`, its end tag, written smaller
@@ -118,12 +107,24 @@ inline void Scanner<kBest>::MinifyScriptText(std::size_t end) {
 template <bool kBest>
 inline void Scanner<kBest>::MinifyStyleText(std::size_t end) {
   const std::string css = css::MinifyStyleSheet(View(read_, end));
-  if (css.size() >= end - read_ || HoldsStyleEndTag(css)) {
+  if (HoldsStyleEndTag(css)) {
     CopyTo(end);
     return;
   }
-  std::memcpy(buf_ + write_, css.data(), css.size());
-  write_ += css.size();
+  WriteSmaller(css, end);
+}
+
+// Writes `smaller` in place of the text from read_ to `end`, where it is
+// smaller; else copies the text as it is. Never longer: the scan writes
+// behind what it reads.
+template <bool kBest>
+inline void Scanner<kBest>::WriteSmaller(std::string_view smaller, std::size_t end) {
+  if (smaller.size() >= end - read_) {
+    CopyTo(end);
+    return;
+  }
+  std::memcpy(buf_ + write_, smaller.data(), smaller.size());
+  write_ += smaller.size();
   read_ = end;
   changed_ = true;
 }

@@ -314,6 +314,7 @@ class Scanner {
   void MinifyScriptText(std::size_t end);
   void MinifyStyleText(std::size_t end);
   void MinifyScriptJson(std::size_t end);
+  void WriteSmaller(std::string_view smaller, std::size_t end);
   std::size_t RawTextEnd(std::size_t at, std::string_view name) const;
   std::size_t ScriptDataEnd(std::size_t at, std::string_view name) const;
 
