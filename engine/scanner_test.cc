@@ -91,6 +91,14 @@ TEST(ScannerTest, WhitespaceInTextBecomesOneSpace) {
        "b·\xA0",
        "a\xA0\xA0"
        "b·\xA0"},
+      // Beside a character outside ASCII a line break may show as nothing
+      // (beside U+200B; between East Asian wide characters in some
+      // browsers): it stays a line break, which costs the same.
+      {"them.␊\u200b·␊</p>", "them.␊\u200b</p>"},
+      {"\u65e5␍␊··\u672c", "\u65e5␊\u672c"},
+      {"caf\u00e9·␊·ok", "caf\u00e9␊ok"},
+      {"a··b␊·c", "a·b·c"},
+      {"\u65e5··\u672c", "\u65e5·\u672c"},
   });
 }
 

@@ -226,6 +226,7 @@ class Scanner {
 
   // Whitespace (whitespace.h).
   void ScanWhitespace();
+  bool LineBreakStays(std::size_t run, std::size_t at) const;
   bool NoTextAfter(std::size_t at);
   // In HEAD, where whitespace between tags goes, unless the page's CSS
   // may lay out any element, HEAD's own included.

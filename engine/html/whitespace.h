@@ -12,6 +12,7 @@ namespace skarvel::html {
 template <bool kBest>
 inline void Scanner<kBest>::ScanWhitespace() {
   const bool file_start = read_ == 0;
+  const std::size_t run = read_;
   std::size_t at = SkipSpaces(read_);
   const std::size_t first_comment = at;
   if (TextAt(at, kCommentOpen)) at = SkipSpacesAndComments<CommentsSkipped::kRemovable>(at);
@@ -41,7 +42,21 @@ inline void Scanner<kBest>::ScanWhitespace() {
   // The space ends the text node before the comments, which stay where
   // that node has glyphs and more text follows them.
   if (at != first_comment && spacing_.text_open && text_next) read_ = first_comment;
-  Put(' ');
+  Put(LineBreakStays(run, at) ? '\n' : ' ');
+}
+
+// Whether the whitespace from `run` to `at`, about to be written as one
+// space, holds a line break that a browser may not show as a space: CSS
+// takes a line break away beside a zero-width space (U+200B), and some
+// browsers between two East Asian wide characters. Beside a byte outside
+// ASCII it stays a line break, which costs the same byte and leaves the
+// choice to the browser, as in the page. (Nothing before it in the file:
+// nothing there is shown.)
+template <bool kBest>
+inline bool Scanner<kBest>::LineBreakStays(std::size_t run, std::size_t at) const {
+  if (write_ == 0 || (buf_[write_ - 1] < 0x80 && buf_[at] < 0x80)) return false;
+  return std::memchr(buf_ + run, '\n', at - run) != nullptr ||
+         std::memchr(buf_ + run, '\r', at - run) != nullptr;
 }
 
 // Whether nothing but markup or the end of the file comes from `at`, just
