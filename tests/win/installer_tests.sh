@@ -54,6 +54,9 @@ check "the installer is under 1 MB: $(stat -c %s "$setup") bytes" \
 
 # An earlier test run that failed may have left an installation.
 [ -x "$app/uninstall.exe" ] && uninstall_silently
+# Windows makes the user's Programs folder, which other programs share; a
+# new Wine prefix has none until something installs there.
+mkdir -p "$(dirname "$app")"
 before=$(state)
 
 echo "== silent install"
