@@ -81,7 +81,7 @@ inline void Scanner<kBest>::ReadMarkupAt(std::size_t at, MarkupAt& markup) {
   }
   std::size_t tag_end = name_end + 1;
   if ((markup.element.flags & kBreaksText) && name_end < end_ && buf_[name_end] != '>' &&
-      (markup.element.block == BlockRole::kTable || WordInTag(name_end, index_.hidden))) {
+      (markup.element.block == BlockRole::kTable || WordInTag(name_end, words_.hidden))) {
     const TagRead found = ReadTag<TagPolicy::kFind>(name_end);
     markup.hidden = found.hidden;
     tag_end = found.close + 1;
@@ -132,11 +132,11 @@ inline void Scanner<kBest>::StyleStartTag(MarkupAt& markup, std::size_t name_end
   if (!ask_inline && !ask_keep) return;
   if (name_end >= end_ || buf_[name_end] == '>') return;  // no attributes
   const auto asked = [&](const css::Subjects& subjects) {
-    return (!subjects.classes.empty() && WordInTag(name_end, index_.class_name)) ||
-           (!subjects.ids.empty() && WordInTag(name_end, index_.id));
+    return (!subjects.classes.empty() && WordInTag(name_end, words_.class_name)) ||
+           (!subjects.ids.empty() && WordInTag(name_end, words_.id));
   };
   if (!(ask_inline && asked(style_.InlineSubjects())) &&
-      !(ask_keep && asked(style_.KeepingSubjects())) && !WordInTag(name_end, index_.style)) {
+      !(ask_keep && asked(style_.KeepingSubjects())) && !WordInTag(name_end, words_.style)) {
     return;
   }
   const TagRead found = ReadTag<TagPolicy::kFind>(name_end);
@@ -156,23 +156,14 @@ inline void Scanner<kBest>::StyleStartTag(MarkupAt& markup, std::size_t name_end
   markup.keeps_whitespace = markup.keeps_whitespace || keeps;
 }
 
-// Where a word of `words` first begins from `at` on, or end_; where it is
-// everywhere, at `at` itself. A tag's attributes are read for a word such as
-// HIDDEN only where the word may be among them: most pages hold it nowhere,
-// or far from most tags.
-template <bool kBest>
-inline std::size_t Scanner<kBest>::WordFrom(std::size_t at, const WordPlaces& words) const {
-  if (words.everywhere) return at;
-  const auto found = std::lower_bound(words.places.begin(), words.places.end(), at);
-  return found == words.places.end() ? end_ : *found;
-}
-
 // Whether a word of `words` may stand in the tag whose attributes begin at
 // `at`: before its first ">", or after it where that ">" may be inside a
-// quoted value.
+// quoted value. A tag's attributes are read for a word such as HIDDEN only
+// where the word may be among them: most pages hold it nowhere, or far from
+// most tags.
 template <bool kBest>
-inline bool Scanner<kBest>::WordInTag(std::size_t at, const WordPlaces& words) {
-  const std::size_t word = WordFrom(at, words);
+inline bool Scanner<kBest>::WordInTag(std::size_t at, WordCursor& words) {
+  const std::size_t word = words.From(at, end_);
   if (word >= end_) return false;
   bool may_go_on = false;
   const std::size_t close = FirstGreater(at, may_go_on);

@@ -171,6 +171,8 @@ class Scanner {
         write_(0),
         last_greater_end_(LastGreaterEnd()),
         index_(index),
+        words_{WordCursor(index.hidden), WordCursor(index.style), WordCursor(index.class_name),
+               WordCursor(index.id)},
         style_(style),
         display_(display) {}
 
@@ -204,8 +206,7 @@ class Scanner {
   // What a "<" begins (markup_reader.h).
   const MarkupAt& ReadMarkup(std::size_t at);
   void ReadMarkupAt(std::size_t at, MarkupAt& markup);
-  std::size_t WordFrom(std::size_t at, const WordPlaces& words) const;
-  bool WordInTag(std::size_t at, const WordPlaces& words);
+  bool WordInTag(std::size_t at, WordCursor& words);
   bool QuoteMayOpenValue(std::size_t at, std::size_t close, std::uint8_t quote) const;
   std::size_t FirstGreater(std::size_t name_end, bool& may_go_on);
   void StyleStartTag(MarkupAt& markup, std::size_t name_end);
@@ -384,6 +385,15 @@ class Scanner {
     ElementName keep_name;  // of the element that keeps whitespace
   };
 
+  // Where the words that attributes are named by stand next, as the scan
+  // moves on.
+  struct WordsAhead {
+    WordCursor hidden;
+    WordCursor style;
+    WordCursor class_name;
+    WordCursor id;
+  };
+
   struct ProgressState {
     std::int64_t next_step = 1;
     std::size_t checkpoint = 0;
@@ -400,6 +410,7 @@ class Scanner {
   std::size_t write_;
   const std::size_t last_greater_end_;  // just after the file's last ">", or 0
   const PageIndex& index_;              // where words that attributes are named by stand
+  WordsAhead words_;
   const ElementStyle& style_;           // what the page's CSS does to its elements
   mutable Lookahead ahead_;
   Tree tree_;

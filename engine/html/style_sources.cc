@@ -202,18 +202,21 @@ PageIndex IndexPage(std::string_view page) {
     const ByteVector next = ByteVector::Load(bytes + at + 1) | lower;
     const ByteVector after = ByteVector::Load(bytes + at + 2) | lower;
     const ByteVector folded = here | lower;
-    const std::uint32_t masks[] = {
-        ((here == splat('<')) & (((next == splat('s')) & (after == splat('t'))) |
-                                 ((next == splat('l')) & (after == splat('i'))) |
-                                 ((next == splat('b')) & (after == splat('a')))))
-            .Mask(),
-        ((folded == splat('d')) & (next == splat('d'))).Mask(),
-        ((folded == splat('y')) & (next == splat('l'))).Mask(),
-        ((folded == splat('c')) & (next == splat('l')) & (after == splat('a'))).Mask(),
+    const ByteVector kinds[] = {
+        (here == splat('<')) & (((next == splat('s')) & (after == splat('t'))) |
+                                ((next == splat('l')) & (after == splat('i'))) |
+                                ((next == splat('b')) & (after == splat('a')))),
+        (folded == splat('d')) & (next == splat('d')),
+        (folded == splat('y')) & (next == splat('l')),
+        (folded == splat('c')) & (next == splat('l')) & (after == splat('a')),
         // What follows "id" is looked at byte by byte: it is rare enough.
-        ((folded == splat('i')) & (next == splat('d'))).Mask(),
+        (folded == splat('i')) & (next == splat('d')),
     };
-    const std::uint32_t marked = masks[0] | masks[1] | masks[2] | masks[3] | masks[4];
+    // Most blocks hold none: one mask says so.
+    const std::uint32_t marked = (kinds[0] | kinds[1] | kinds[2] | kinds[3] | kinds[4]).Mask();
+    if (marked == 0) continue;
+    const std::uint32_t masks[] = {kinds[0].Mask(), kinds[1].Mask(), kinds[2].Mask(),
+                                   kinds[3].Mask(), kinds[4].Mask()};
     for (std::uint32_t left = marked; left != 0; left &= left - 1) {
       const std::uint32_t lane = static_cast<std::uint32_t>(std::countr_zero(left));
       std::uint32_t kinds = 0;

@@ -5,6 +5,8 @@
 // keep more whitespace.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +30,31 @@ struct WordPlaces {
   bool everywhere = false;
 
   static constexpr std::size_t kMost = std::size_t{1} << 20;
+};
+
+// The places of a word, asked for by a reader that moves forward: each
+// answer starts from the last, so that a tag with no place since the last
+// one asked about costs one comparison, not a search.
+class WordCursor {
+ public:
+  explicit WordCursor(const WordPlaces& words) : words_(words) {}
+
+  // The first place at or after `at`, or `none`.
+  std::size_t From(std::size_t at, std::size_t none) {
+    if (words_.everywhere) return at;
+    const std::vector<std::size_t>& places = words_.places;
+    if (next_ > 0 && places[next_ - 1] >= at) next_ = 0;  // asked about an earlier place
+    if (next_ < places.size() && places[next_] < at) {
+      next_ = static_cast<std::size_t>(
+          std::lower_bound(places.begin() + static_cast<std::ptrdiff_t>(next_), places.end(), at) -
+          places.begin());
+    }
+    return next_ < places.size() ? places[next_] : none;
+  }
+
+ private:
+  const WordPlaces& words_;
+  std::size_t next_ = 0;  // every place before it lies before the last `at`
 };
 
 // What one quick pass over a page finds: where its CSS comes from, and where
