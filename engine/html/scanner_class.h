@@ -14,8 +14,8 @@
 #include "engine/elements.h"
 #include "engine/html/element_style.h"
 #include "engine/html/html_bytes.h"
-#include "engine/html/styled_elements.h"
 #include "engine/html/style_sources.h"
+#include "engine/html/styled_elements.h"
 #include "engine/html/text_run.h"
 #include "engine/open_blocks.h"
 #include "engine/open_formatting.h"
@@ -171,9 +171,9 @@ class Scanner {
         write_(0),
         last_greater_end_(LastGreaterEnd()),
         index_(index),
+        style_(style),
         words_{WordCursor(index.hidden), WordCursor(index.style), WordCursor(index.class_name),
                WordCursor(index.id)},
-        style_(style),
         display_(display) {}
 
   ScanResult Run();
@@ -410,8 +410,8 @@ class Scanner {
   std::size_t write_;
   const std::size_t last_greater_end_;  // just after the file's last ">", or 0
   const PageIndex& index_;              // where words that attributes are named by stand
-  WordsAhead words_;
   const ElementStyle& style_;           // what the page's CSS does to its elements
+  WordsAhead words_;
   mutable Lookahead ahead_;
   Tree tree_;
   Spacing spacing_;
