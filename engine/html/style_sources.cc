@@ -1,9 +1,8 @@
 #include "engine/html/style_sources.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
-
-#include "engine/common/byte_vector.h"
 
 namespace skarvel::html {
 namespace {
@@ -174,16 +173,28 @@ void AddIdAttribute(std::string_view page, std::size_t at, WordPlaces& words) {
   if (after < page.size() && page[after] == '=') AddWord(page, at, "id", words);
 }
 
+// The kinds of candidate at `at`: 1 a "<", 2 "dd", 4 "yl", 8 "cla", 16 "id".
+std::uint32_t KindsAt(std::string_view page, std::size_t at) {
+  return (page[at] == '<' ? 1 : 0) | (FoldedAt(page, at, "dd") ? 2 : 0) |
+         (FoldedAt(page, at, "yl") ? 4 : 0) | (FoldedAt(page, at, "cla") ? 8 : 0) |
+         (FoldedAt(page, at, "id") ? 16 : 0);
+}
+
 }  // namespace
 
 PageIndex IndexPage(std::string_view page) {
+  return IndexPage(page, FastestCandidateKernel());
+}
+
+PageIndex IndexPage(std::string_view page, CandidateKernel kernel) {
   PageIndex index;
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(page.data());
   std::size_t tags_from = 0;  // no STYLE, LINK or BASE tag begins before it
-  // Each byte is looked at as the "<" of a tag named "sty", "lin" or "bas",
-  // as the "dd" of HIDDEN and the "yl" of STYLE two bytes into them, the
-  // start of CLASS, and an "id" before "=" or whitespace: all rare in text.
-  const auto at_byte = [&](std::size_t at, std::uint32_t kinds) {
+  // Each candidate is looked at as the "<" of a tag named "sty", "lin" or
+  // "bas", as the "dd" of HIDDEN and the "yl" of STYLE two bytes into them,
+  // the start of CLASS, and an "id" before "=" or whitespace: all rare in
+  // text. Candidates come in order, as a tag read moves tags_from on.
+  const auto at_byte = [&](std::size_t at) {
+    const std::uint32_t kinds = KindsAt(page, at);
     if ((kinds & 1) && at >= tags_from &&
         (FoldedAt(page, at + 1, "sty") || FoldedAt(page, at + 1, "lin") ||
          FoldedAt(page, at + 1, "bas"))) {
@@ -194,40 +205,23 @@ PageIndex IndexPage(std::string_view page) {
     if (kinds & 8) AddWord(page, at, "class", index.class_name);
     if (kinds & 16) AddIdAttribute(page, at, index.id);
   };
-  const auto splat = [](char c) { return ByteVector::Splat(static_cast<std::uint8_t>(c)); };
-  const ByteVector lower = splat(' ');
-  std::size_t at = 0;
-  for (; at + ByteVector::kSize + 2 <= page.size(); at += ByteVector::kSize) {
-    const ByteVector here = ByteVector::Load(bytes + at);
-    const ByteVector next = ByteVector::Load(bytes + at + 1) | lower;
-    const ByteVector after = ByteVector::Load(bytes + at + 2) | lower;
-    const ByteVector folded = here | lower;
-    const ByteVector kinds[] = {
-        (here == splat('<')) & (((next == splat('s')) & (after == splat('t'))) |
-                                ((next == splat('l')) & (after == splat('i'))) |
-                                ((next == splat('b')) & (after == splat('a')))),
-        (folded == splat('d')) & (next == splat('d')),
-        (folded == splat('y')) & (next == splat('l')),
-        (folded == splat('c')) & (next == splat('l')) & (after == splat('a')),
-        // What follows "id" is looked at byte by byte: it is rare enough.
-        (folded == splat('i')) & (next == splat('d')),
-    };
-    // Most blocks hold none: one mask says so.
-    const std::uint32_t marked = (kinds[0] | kinds[1] | kinds[2] | kinds[3] | kinds[4]).Mask();
-    if (marked == 0) continue;
-    const std::uint32_t masks[] = {kinds[0].Mask(), kinds[1].Mask(), kinds[2].Mask(),
-                                   kinds[3].Mask(), kinds[4].Mask()};
-    for (std::uint32_t left = marked; left != 0; left &= left - 1) {
-      const std::uint32_t lane = static_cast<std::uint32_t>(std::countr_zero(left));
-      std::uint32_t kinds = 0;
-      for (std::uint32_t kind = 0; kind < 5; ++kind) kinds |= ((masks[kind] >> lane) & 1) << kind;
-      at_byte(at + lane, kinds);
+  // Whole blocks whose last byte's two followers are in the page; a window
+  // of them marked at a time, then the rest byte by byte.
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(page.data());
+  const std::size_t blocks = page.size() >= 2 ? (page.size() - 2) / kCandidateBlock : 0;
+  constexpr std::size_t kWindow = 64;
+  std::uint64_t marks[kWindow];
+  for (std::size_t first = 0; first < blocks; first += kWindow) {
+    const std::size_t count = std::min(kWindow, blocks - first);
+    kernel(bytes + first * kCandidateBlock, count, marks);
+    for (std::size_t b = 0; b < count; ++b) {
+      for (std::uint64_t left = marks[b]; left != 0; left &= left - 1) {
+        at_byte((first + b) * kCandidateBlock + static_cast<std::size_t>(std::countr_zero(left)));
+      }
     }
   }
-  for (; at < page.size(); ++at) {
-    at_byte(at, (page[at] == '<' ? 1 : 0) | (FoldedAt(page, at, "dd") ? 2 : 0) |
-                    (FoldedAt(page, at, "yl") ? 4 : 0) | (FoldedAt(page, at, "cla") ? 8 : 0) |
-                    (FoldedAt(page, at, "id") ? 16 : 0));
+  for (std::size_t at = blocks * kCandidateBlock; at < page.size(); ++at) {
+    if (KindsAt(page, at) != 0) at_byte(at);
   }
   return index;
 }

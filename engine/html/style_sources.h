@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/css/whitespace_style.h"
+#include "engine/html/index_candidates.h"
 
 namespace skarvel::html {
 
@@ -70,6 +71,8 @@ struct PageIndex {
 };
 
 PageIndex IndexPage(std::string_view page);
+// The same with a kernel of one's choice, for tests that hold them alike.
+PageIndex IndexPage(std::string_view page, CandidateKernel kernel);
 
 // What the page's own STYLE elements do to its whitespace.
 css::WhitespaceStyle ReadOwnStyle(const StyleSources& sources);

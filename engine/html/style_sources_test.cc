@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace skarvel::html {
@@ -45,6 +47,55 @@ TEST(WordCursorTest, AWordEverywhereIsAtEveryPlaceAndNoWordNowhere) {
   WordPlaces none;
   WordCursor nowhere(none);
   EXPECT_EQ(nowhere.From(0, kNone), kNone);
+}
+
+// Pages rich in the words and tags the index looks for, in both cases, cut
+// at every length around a block's: every kernel this processor runs finds
+// what the plain one finds.
+TEST(IndexPageTest, EveryKernelFindsWhatThePlainOneFinds) {
+  static constexpr const char* kPieces[] = {"<style>p{}</style>",
+                                            "<STYLE>",
+                                            "<link rel=stylesheet href=a.css>",
+                                            "<base href=x/>",
+                                            " hidden",
+                                            " HIDDEN ",
+                                            " style=",
+                                            " class=",
+                                            " id =",
+                                            " ID=",
+                                            "did",
+                                            "dd",
+                                            "yl",
+                                            "cla",
+                                            "<st",
+                                            "<li",
+                                            "<ba",
+                                            "<",
+                                            " ",
+                                            "\n",
+                                            "=",
+                                            "\"",
+                                            "'",
+                                            "x",
+                                            "/"};
+  const CandidateKernels runnable = RunnableCandidateKernels();
+  std::mt19937 random(3);
+  for (int round = 0; round < 300; ++round) {
+    std::string page;
+    const std::size_t pieces = random() % 200;
+    for (std::size_t i = 0; i < pieces; ++i) page += kPieces[random() % std::size(kPieces)];
+    const PageIndex plain = IndexPage(page, MarkCandidatesPlain);
+    for (std::size_t k = 1; k < runnable.count; ++k) {
+      const PageIndex index = IndexPage(page, runnable.kernels[k]);
+      ASSERT_EQ(index.sources.style_texts, plain.sources.style_texts) << page;
+      ASSERT_EQ(index.sources.linked, plain.sources.linked) << page;
+      ASSERT_EQ(index.sources.base, plain.sources.base) << page;
+      for (const auto words :
+           {&PageIndex::hidden, &PageIndex::style, &PageIndex::class_name, &PageIndex::id}) {
+        ASSERT_EQ((index.*words).places, (plain.*words).places) << page;
+      }
+    }
+  }
 }
 
 }  // namespace
