@@ -27,6 +27,22 @@ inline const std::uint8_t* FindMarked(const std::uint8_t* from, std::size_t limi
   return from + limit;
 }
 
+// The last byte equal to `c` before `to` and not before `from`, or nullptr:
+// a whole vector at a time from the end, where one fits.
+template <typename Vector = ByteVector>
+inline const std::uint8_t* FindLastByte(const std::uint8_t* from, const std::uint8_t* to,
+                                        std::uint8_t c) {
+  const Vector wanted = Vector::Splat(c);
+  for (; static_cast<std::size_t>(to - from) >= Vector::kSize; to -= Vector::kSize) {
+    const std::uint32_t found = (Vector::Load(to - Vector::kSize) == wanted).Mask();
+    if (found != 0) return to - Vector::kSize + std::bit_width(found) - 1;
+  }
+  for (; to > from; --to) {
+    if (to[-1] == c) return to - 1;
+  }
+  return nullptr;
+}
+
 // Copies `count` bytes from `from` to `to`, which is not after it. Where the
 // two lie a whole vector apart, whole vectors are copied: what they write past
 // the end lies in the gap, and the bytes they read past it are in the buffer.

@@ -72,6 +72,14 @@ inline std::size_t Scanner<kBest>::FindByte(std::size_t from, std::size_t to,
   return found ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - buf_) : to;
 }
 
+// The last `c` from `from` up to `to`, or kNowhere.
+template <bool kBest>
+inline std::size_t Scanner<kBest>::FindLastByte(std::size_t from, std::size_t to,
+                                                std::uint8_t c) const {
+  const std::uint8_t* found = skarvel::FindLastByte(buf_ + from, buf_ + to, c);
+  return found ? static_cast<std::size_t>(found - buf_) : kNowhere;
+}
+
 // The position just after the first `c` at or after `at`, or end_.
 template <bool kBest>
 inline std::size_t Scanner<kBest>::After(std::size_t at, std::uint8_t c) const {

@@ -192,10 +192,8 @@ inline std::size_t Scanner<kBest>::FirstGreater(std::size_t name_end, bool& may_
 template <bool kBest>
 inline bool Scanner<kBest>::QuoteMayOpenValue(std::size_t at, std::size_t close,
                                               std::uint8_t quote) const {
-  std::size_t before = close;
-  while (before > at && buf_[before - 1] != quote) --before;
-  if (before == at) return false;
-  --before;  // the quote
+  std::size_t before = FindLastByte(at, close, quote);
+  if (before == kNowhere) return false;
   while (before > at && kWhitespace[buf_[before - 1]]) --before;
   return before > at && buf_[before - 1] == '=';
 }

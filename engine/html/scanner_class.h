@@ -194,6 +194,7 @@ class Scanner {
   bool TextAt(std::size_t at, std::string_view text) const;
   bool FoldedTextAt(std::size_t at, std::string_view lower_text) const;
   std::size_t FindByte(std::size_t from, std::size_t to, std::uint8_t c) const;
+  std::size_t FindLastByte(std::size_t from, std::size_t to, std::uint8_t c) const;
   std::size_t After(std::size_t at, std::uint8_t c) const;
   template <const ByteClass& kClass>
   std::size_t Find(std::size_t at) const;

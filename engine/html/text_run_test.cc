@@ -111,6 +111,25 @@ TYPED_TEST(KernelTest, FindMarkedStopsAtTheFirstMember) {
   }
 }
 
+// Finding the last of a byte gives what a byte-by-byte search back gives,
+// over every span of random text that ends at a few places.
+TYPED_TEST(KernelTest, FindLastByteFindsTheLastOne) {
+  std::mt19937 random(13);
+  const std::string text = RandomText(random, 3000);
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  for (const std::uint8_t c : {'"', '\'', '<', 'x'}) {
+    for (const std::size_t to :
+         {std::size_t{0}, std::size_t{1}, std::size_t{17}, std::size_t{600}, text.size()}) {
+      const std::uint8_t* last = nullptr;  // the last `c` from `from` on
+      for (std::size_t from = to + 1; from-- > 0;) {
+        if (from < to && bytes[from] == c && last == nullptr) last = bytes + from;
+        ASSERT_EQ(FindLastByte<TypeParam>(bytes + from, bytes + to, c), last)
+            << c << " from " << from << " to " << to;
+      }
+    }
+  }
+}
+
 // The vector copy of running text stops where the byte-by-byte rule does,
 // and copies what it passes, over long random text.
 TYPED_TEST(KernelTest, CopyTextRunStopsWhereTheRuleDoes) {
