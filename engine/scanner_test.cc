@@ -547,6 +547,9 @@ TEST(ScannerBestTest, EndTagsGoWhereTheNextTagImpliesThem) {
       {"<li><p>a</li><li>b", "<li><p>a<li>b"},
       {"<dd><p>a</dd><dt>b", "<dd><p>a<dt>b"},
       {"<html><head><title>t</title></head>␊<body>x</body>␊</html>␊", "<title>t</title><body>x"},
+      // The whitespace kept before them, beside text that a table moves
+      // out, goes with them: it would end the file.
+      {"<table><tr><td>1</td> <dy>\xff␊</html>␊", "<table><tr><td>1</td><dy>\xff"},
   });
 }
 

@@ -365,6 +365,8 @@ class Scanner {
     // Text other than whitespace was written since the last tag or comment
     // kept: the text node it began is still open.
     bool text_open = false;
+    // Where the last run of whitespace between text and tags was written.
+    std::size_t last_space = kNowhere;
   };
 
   // How the tag read last ended.

@@ -42,6 +42,7 @@ inline void Scanner<kBest>::ScanWhitespace() {
   // The space ends the text node before the comments, which stay where
   // that node has glyphs and more text follows them.
   if (at != first_comment && spacing_.text_open && text_next) read_ = first_comment;
+  spacing_.last_space = write_;
   Put(LineBreakStays(run, at) ? '\n' : ' ');
 }
 
