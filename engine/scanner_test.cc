@@ -99,6 +99,12 @@ TEST(ScannerTest, WhitespaceInTextBecomesOneSpace) {
       {"caf\u00e9·␊·ok", "caf\u00e9␊ok"},
       {"a··b␊·c", "a·b·c"},
       {"\u65e5··\u672c", "\u65e5·\u672c"},
+      // A character reference may stand for one such character.
+      {"them.␊&#8203;·␊</p>", "them.␊&#8203;</p>"},
+      {"&#x65e5;␍␊··x", "&#x65e5;␊x"},
+      {"x␊&#X200B;", "x␊&#X200B;"},
+      {"x␊&#65;·&gt;␊y;␊z", "x·&#65;·&gt;·y;·z"},
+      {"&#xff;␊y", "&#xff;␊y"},
   });
 }
 
@@ -547,9 +553,10 @@ TEST(ScannerBestTest, EndTagsGoWhereTheNextTagImpliesThem) {
       {"<li><p>a</li><li>b", "<li><p>a<li>b"},
       {"<dd><p>a</dd><dt>b", "<dd><p>a<dt>b"},
       {"<html><head><title>t</title></head>␊<body>x</body>␊</html>␊", "<title>t</title><body>x"},
-      // The whitespace kept before them, beside text that a table moves
-      // out, goes with them: it would end the file.
-      {"<table><tr><td>1</td> <dy>\xff␊</html>␊", "<table><tr><td>1</td><dy>\xff"},
+      // Not after whitespace kept for what they do, as beside text that a
+      // table moves out, where a second run would take it away; a line
+      // break kept for a space counts as one.
+      {"<table><tr><td>1</td> <dy>\xff␊</html>␊", "<table><tr><td>1</td><dy>\xff␊</html>"},
   });
 }
 

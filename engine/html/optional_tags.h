@@ -95,7 +95,6 @@ inline bool Scanner<kBest>::LeaveOutImplied(const MarkupAt& next) {
     if (!Implies(next, tag)) break;
     optional_tags_.pop_back();
     write_ = tag.begin;
-    if (spacing_.last_space >= write_) spacing_.last_space = kNowhere;
     left_out = left_out || (!tag.start && tag.closed.role != BlockRole::kParagraph);
   }
   return left_out;

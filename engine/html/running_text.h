@@ -55,9 +55,6 @@ inline void Scanner<kBest>::ShortenReferencesWritten(std::size_t from, bool cut)
   // (The tail is nothing that follows, whatever its bytes.)
   const std::uint8_t next = read_ < end_ ? buf_[read_] : ' ';
   write_ = from + ShortenReferences(buf_ + from, write_ - from, next);
-  if (spacing_.last_space != kNowhere && spacing_.last_space >= from) {
-    spacing_.last_space = kNowhere;
-  }
 }
 
 template <bool kBest>

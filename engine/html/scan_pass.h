@@ -43,21 +43,12 @@ inline ScanResult Scanner<kBest>::Run() {
     }
   }
   // HTML's and BODY's end tags may go where nothing follows them.
-  bool ends_dropped = false;
   while (!optional_tags_.empty() && optional_tags_.back().end == write_ &&
          !optional_tags_.back().start &&
          (optional_tags_.back().closed.id == names_.html ||
           optional_tags_.back().closed.role == BlockRole::kBody)) {
     write_ = optional_tags_.back().begin;
     optional_tags_.pop_back();
-    ends_dropped = true;
-  }
-  // A space written before them now ends the file, where a second run
-  // would take it away: it goes now. (One kept before them in a table, say,
-  // where a browser moves text out, touches nothing shown after it.)
-  if (ends_dropped && write_ > 0 && spacing_.last_space == write_ - 1 &&
-      kWhitespace[buf_[write_ - 1]]) {
-    --write_;
   }
   return {write_, changed_ || write_ != end_};
 }

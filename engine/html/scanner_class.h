@@ -229,6 +229,8 @@ class Scanner {
   // Whitespace (whitespace.h).
   void ScanWhitespace();
   bool LineBreakStays(std::size_t run, std::size_t at) const;
+  bool ReferenceBeyondAscii(std::size_t at) const;
+  bool ReferenceBeyondAsciiEndsAt(std::size_t end) const;
   bool NoTextAfter(std::size_t at);
   // In HEAD, where whitespace between tags goes, unless the page's CSS
   // may lay out any element, HEAD's own included.
@@ -365,8 +367,6 @@ class Scanner {
     // Text other than whitespace was written since the last tag or comment
     // kept: the text node it began is still open.
     bool text_open = false;
-    // Where the last run of whitespace between text and tags was written.
-    std::size_t last_space = kNowhere;
   };
 
   // How the tag read last ended.

@@ -116,9 +116,10 @@ inline void Scanner<kBest>::ScanTag(const MarkupAt& tag) {
     where_.keep_depth = 1;
     where_.keep_name = styled_keep;
   }
-  // Not after a space: the space was kept for what this tag does, and
-  // next to another tag a second run might take it away.
-  const bool spaced = written > 0 && buf_[written - 1] == ' ';
+  // Not after a space (or the line break written for one): the space was
+  // kept for what this tag does, and next to another tag a second run
+  // might take it away.
+  const bool spaced = written > 0 && (buf_[written - 1] == ' ' || buf_[written - 1] == '\n');
   if (optional && !spaced &&
       (start ? MayLeaveOutStart(tag, written, before_body)
              : MayLeaveOutEnd(tag, current, below, was_in_head))) {

@@ -42,7 +42,6 @@ inline void Scanner<kBest>::ScanWhitespace() {
   // The space ends the text node before the comments, which stay where
   // that node has glyphs and more text follows them.
   if (at != first_comment && spacing_.text_open && text_next) read_ = first_comment;
-  spacing_.last_space = write_;
   Put(LineBreakStays(run, at) ? '\n' : ' ');
 }
 
@@ -50,14 +49,58 @@ inline void Scanner<kBest>::ScanWhitespace() {
 // space, holds a line break that a browser may not show as a space: CSS
 // takes a line break away beside a zero-width space (U+200B), and some
 // browsers between two East Asian wide characters. Beside a byte outside
-// ASCII it stays a line break, which costs the same byte and leaves the
-// choice to the browser, as in the page. (Nothing before it in the file:
+// ASCII, or a numeric character reference to a character outside ASCII
+// ("&#8203;"), it stays a line break, which costs the same byte and leaves
+// the choice to the browser, as in the page. (Named references are not
+// looked at: the best level writes some out as the ASCII they stand for,
+// and a second run would decide otherwise. Nothing before it in the file:
 // nothing there is shown.)
 template <bool kBest>
 inline bool Scanner<kBest>::LineBreakStays(std::size_t run, std::size_t at) const {
-  if (write_ == 0 || (buf_[write_ - 1] < 0x80 && buf_[at] < 0x80)) return false;
+  if (write_ == 0) return false;
+  if (buf_[write_ - 1] < 0x80 && buf_[at] < 0x80 && !ReferenceBeyondAsciiEndsAt(write_) &&
+      !ReferenceBeyondAscii(at)) {
+    return false;
+  }
   return std::memchr(buf_ + run, '\n', at - run) != nullptr ||
          std::memchr(buf_ + run, '\r', at - run) != nullptr;
+}
+
+// Whether a numeric character reference to a character outside ASCII
+// begins at `at`: "&#" and decimal digits, or "&#x" and hexadecimal ones.
+template <bool kBest>
+inline bool Scanner<kBest>::ReferenceBeyondAscii(std::size_t at) const {
+  if (!TextAt(at, "&#")) return false;
+  at += 2;
+  const bool hex = at < end_ && (buf_[at] | 0x20) == 'x';
+  at += hex ? 1 : 0;
+  std::uint32_t value = 0;
+  for (; at < end_ && value < 0x80; ++at) {
+    const std::uint8_t c = buf_[at];
+    const std::uint8_t lower = c | 0x20;
+    if (c >= '0' && c <= '9') {
+      value = value * (hex ? 16 : 10) + (c - '0');
+    } else if (hex && lower >= 'a' && lower <= 'f') {
+      value = value * 16 + (lower - 'a' + 10);
+    } else {
+      break;
+    }
+  }
+  return value >= 0x80;
+}
+
+// Whether such a reference, with its ";", ends just before `end` in what
+// is written.
+template <bool kBest>
+inline bool Scanner<kBest>::ReferenceBeyondAsciiEndsAt(std::size_t end) const {
+  if (end < 4 || buf_[end - 1] != ';') return false;
+  std::size_t at = end - 1;
+  const auto digit = [](std::uint8_t c) {
+    return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f');
+  };
+  while (at > 0 && end - at < 12 && digit(buf_[at - 1])) --at;
+  if (at > 0 && (buf_[at - 1] | 0x20) == 'x') --at;
+  return at >= 2 && buf_[at - 1] == '#' && buf_[at - 2] == '&' && ReferenceBeyondAscii(at - 2);
 }
 
 // Whether nothing but markup or the end of the file comes from `at`, just
