@@ -33,6 +33,37 @@ bool MayWriteOut(std::uint32_t c, std::uint8_t after) {
   return false;
 }
 
+// The digits of a numeric reference, in `view` after its "&#": where they
+// end, how many there are, and their value, which stops growing past the
+// last character there is.
+struct NumericReference {
+  std::size_t end = 0;
+  std::size_t digits = 0;
+  std::uint32_t value = 0;
+};
+
+NumericReference ReadNumber(std::string_view view) {
+  const bool hex = view.size() > 2 && (view[2] == 'x' || view[2] == 'X');
+  NumericReference number;
+  std::size_t at = hex ? 3 : 2;
+  const std::size_t first = at;
+  for (; at < view.size(); ++at) {
+    const auto c = static_cast<std::uint8_t>(view[at]);
+    std::uint32_t digit;
+    if (c >= '0' && c <= '9') {
+      digit = c - '0';
+    } else if (hex && (c | 0x20) >= 'a' && (c | 0x20) <= 'f') {
+      digit = (c | 0x20) - 'a' + 10;
+    } else {
+      break;
+    }
+    number.value = std::min<std::uint32_t>(number.value * (hex ? 16 : 10) + digit, 0x110000);
+  }
+  number.end = at;
+  number.digits = at - first;
+  return number;
+}
+
 struct Reference {
   std::size_t length = 0;  // 0: no reference this rewrites
   std::uint32_t character = 0;
@@ -49,24 +80,12 @@ Reference ReadReference(const std::uint8_t* text, std::size_t length) {
     if (view.starts_with(name)) return {name.size(), static_cast<std::uint8_t>(c)};
   }
   if (view.size() < 4 || view[1] != '#') return {};
-  const bool hex = view[2] == 'x' || view[2] == 'X';
-  std::uint32_t value = 0;
-  std::size_t at = hex ? 3 : 2;
-  const std::size_t digits = at;
-  for (; at < view.size(); ++at) {
-    const auto c = static_cast<std::uint8_t>(view[at]);
-    std::uint32_t digit;
-    if (c >= '0' && c <= '9') {
-      digit = c - '0';
-    } else if (hex && (c | 0x20) >= 'a' && (c | 0x20) <= 'f') {
-      digit = (c | 0x20) - 'a' + 10;
-    } else {
-      break;
-    }
-    value = value * (hex ? 16 : 10) + digit;
+  const NumericReference number = ReadNumber(view);
+  if (number.digits == 0 || number.end >= view.size() || view[number.end] != ';' ||
+      number.value > 0x7F) {
+    return {};
   }
-  if (at == digits || at >= view.size() || view[at] != ';' || value > 0x7F) return {};
-  return {at + 1, value};
+  return {number.end + 1, number.value};
 }
 
 }  // namespace
@@ -92,6 +111,13 @@ std::size_t ShortenReferences(std::uint8_t* text, std::size_t length, std::uint8
     text[write++] = text[read++];
   }
   return write;
+}
+
+bool BeginsReferenceBeyondAscii(const std::uint8_t* text, std::size_t length) {
+  const std::string_view view(reinterpret_cast<const char*>(text), length);
+  if (!view.starts_with("&#")) return false;
+  const NumericReference number = ReadNumber(view);
+  return number.digits > 0 && number.value > 0x7F;
 }
 
 bool MayContinueReference(std::uint8_t c) {

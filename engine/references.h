@@ -18,6 +18,11 @@ std::size_t ShortenReferences(std::uint8_t* text, std::size_t length, std::uint8
 // the text's end may have cut off, or `length` where none does.
 std::size_t CutReference(const std::uint8_t* text, std::size_t length);
 
+// Whether the `length` bytes at `text` begin with a numeric reference
+// ("&#" and decimal digits, or "&#x" and hexadecimal ones) to a character
+// outside ASCII, which no rewriting here writes out.
+bool BeginsReferenceBeyondAscii(const std::uint8_t* text, std::size_t length);
+
 // Whether `c` may stand in a reference between its "&" and its ";".
 bool MayContinueReference(std::uint8_t c);
 

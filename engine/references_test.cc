@@ -56,5 +56,32 @@ TEST(ReferencesTest, ACutReferenceIsFound) {
   EXPECT_EQ(cut("&abcdefghijkl"), 13u);  // longer than any it rewrites
 }
 
+TEST(ReferencesTest, NumericReferencesBeyondAsciiAreKnown) {
+  const struct {
+    std::string text;
+    bool beyond;
+  } cases[] = {
+      {"&#8203;", true},
+      {"&#x200B;x", true},
+      {"&#X80", true},
+      {"&#128", true},
+      {"&#000000065;", false},
+      {"&#x7f;", false},
+      {"&#127;", false},
+      {"&#;", false},
+      {"&#x;", false},
+      {"&nbsp;", false},
+      {"&#", false},
+      {"#8203;", false},
+      {"&#99999999999999999999;", true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(BeginsReferenceBeyondAscii(reinterpret_cast<const std::uint8_t*>(c.text.data()),
+                                         c.text.size()),
+              c.beyond)
+        << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace skarvel

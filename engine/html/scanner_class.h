@@ -229,7 +229,6 @@ class Scanner {
   // Whitespace (whitespace.h).
   void ScanWhitespace();
   bool LineBreakStays(std::size_t run, std::size_t at) const;
-  bool ReferenceBeyondAscii(std::size_t at) const;
   bool ReferenceBeyondAsciiEndsAt(std::size_t end) const;
   bool NoTextAfter(std::size_t at);
   // In HEAD, where whitespace between tags goes, unless the page's CSS

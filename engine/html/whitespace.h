@@ -58,39 +58,16 @@ inline void Scanner<kBest>::ScanWhitespace() {
 template <bool kBest>
 inline bool Scanner<kBest>::LineBreakStays(std::size_t run, std::size_t at) const {
   if (write_ == 0) return false;
-  if (buf_[write_ - 1] < 0x80 && buf_[at] < 0x80 && !ReferenceBeyondAsciiEndsAt(write_) &&
-      !ReferenceBeyondAscii(at)) {
-    return false;
-  }
-  return std::memchr(buf_ + run, '\n', at - run) != nullptr ||
-         std::memchr(buf_ + run, '\r', at - run) != nullptr;
+  const std::uint8_t before = buf_[write_ - 1], after = buf_[at];
+  const bool beside = before >= 0x80 || after >= 0x80 ||
+                      (after == '&' && BeginsReferenceBeyondAscii(buf_ + at, end_ - at)) ||
+                      (before == ';' && ReferenceBeyondAsciiEndsAt(write_));
+  return beside && (std::memchr(buf_ + run, '\n', at - run) != nullptr ||
+                    std::memchr(buf_ + run, '\r', at - run) != nullptr);
 }
 
-// Whether a numeric character reference to a character outside ASCII
-// begins at `at`: "&#" and decimal digits, or "&#x" and hexadecimal ones.
-template <bool kBest>
-inline bool Scanner<kBest>::ReferenceBeyondAscii(std::size_t at) const {
-  if (!TextAt(at, "&#")) return false;
-  at += 2;
-  const bool hex = at < end_ && (buf_[at] | 0x20) == 'x';
-  at += hex ? 1 : 0;
-  std::uint32_t value = 0;
-  for (; at < end_ && value < 0x80; ++at) {
-    const std::uint8_t c = buf_[at];
-    const std::uint8_t lower = c | 0x20;
-    if (c >= '0' && c <= '9') {
-      value = value * (hex ? 16 : 10) + (c - '0');
-    } else if (hex && lower >= 'a' && lower <= 'f') {
-      value = value * 16 + (lower - 'a' + 10);
-    } else {
-      break;
-    }
-  }
-  return value >= 0x80;
-}
-
-// Whether such a reference, with its ";", ends just before `end` in what
-// is written.
+// Whether a numeric reference to a character outside ASCII, with its ";",
+// ends just before `end` in what is written.
 template <bool kBest>
 inline bool Scanner<kBest>::ReferenceBeyondAsciiEndsAt(std::size_t end) const {
   if (end < 4 || buf_[end - 1] != ';') return false;
@@ -100,7 +77,7 @@ inline bool Scanner<kBest>::ReferenceBeyondAsciiEndsAt(std::size_t end) const {
   };
   while (at > 0 && end - at < 12 && digit(buf_[at - 1])) --at;
   if (at > 0 && (buf_[at - 1] | 0x20) == 'x') --at;
-  return at >= 2 && buf_[at - 1] == '#' && buf_[at - 2] == '&' && ReferenceBeyondAscii(at - 2);
+  return at >= 2 && BeginsReferenceBeyondAscii(buf_ + at - 2, end - (at - 2));
 }
 
 // Whether nothing but markup or the end of the file comes from `at`, just
